@@ -1,0 +1,232 @@
+// Input on the simulated desktop: the event tap, events posted by the program, the user's own
+// events, and what they do (clicks hit the front-most window's deepest element; keys edit the
+// focused text).
+#include <algorithm>
+
+#include "desktop.h"
+#include "sim/text.h"
+
+namespace sim {
+
+using namespace platform;
+
+namespace {
+
+Json eventJSON(const CGEventRef& event) {
+    Json out = {{"type", static_cast<std::uint32_t>(event->type())}};
+    switch (event->type()) {
+    case kCGEventKeyDown:
+    case kCGEventKeyUp:
+    case kCGEventFlagsChanged:
+        out["keyCode"] = event->integerField(kCGKeyboardEventKeycode);
+        if (!event->unicodeString().empty()) out["text"] = toUTF8(event->unicodeString());
+        break;
+    case kCGEventScrollWheel:
+        out["wheel1"] = event->scrollDelta(1);
+        out["wheel2"] = event->scrollDelta(2);
+        out["x"] = event->location().x;
+        out["y"] = event->location().y;
+        break;
+    default:
+        out["x"] = event->location().x;
+        out["y"] = event->location().y;
+        out["button"] = static_cast<std::uint32_t>(event->mouseButton());
+        if (const auto clicks = event->integerField(kCGMouseEventClickState)) out["clickState"] = clicks;
+        break;
+    }
+    if (event->flags() != 0) out["flags"] = event->flags();
+    if (const auto marker = event->integerField(kCGEventSourceUserData)) out["userData"] = marker;
+    return out;
+}
+
+bool hasControl(const std::u16string& text) {
+    return std::any_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x20 || unit == 0x7F; });
+}
+
+}  // namespace
+
+CFMachPortRef Desktop::createTap(CGEventMask mask, CGEventTapCallBack callback, void* userInfo) {
+    std::lock_guard lock(mutex_);
+    if (!accessibility_) {
+        journal_.record({{"kind", "tapCreate"}, {"created", false}});
+        return nullptr;
+    }
+    auto tap = std::make_shared<EventTap>(mask, std::move(callback), userInfo);
+    taps_.push_back(tap);
+    journal_.record({{"kind", "tapCreate"}, {"created", true}, {"mask", mask}});
+    return tap;
+}
+
+void Desktop::deliverToTaps(const CGEventRef& event) {
+    std::erase_if(taps_, [](const auto& weak) { return weak.expired(); });
+    for (const auto& weak : taps_) {
+        if (auto tap = weak.lock()) tap->deliver(event);
+    }
+}
+
+// Posting needs the accessibility permission; without it the system drops the event.
+void Desktop::post(const CGEventRef& event) {
+    if (!event) return;
+    std::lock_guard lock(mutex_);
+    journal_.record({{"kind", "post"}, {"to", "hid"}, {"event", eventJSON(event)}, {"delivered", accessibility_}});
+    if (!accessibility_) return;
+    deliverToTaps(event);
+    applyEvent(event, std::nullopt);
+}
+
+void Desktop::postToPid(Pid pid, const CGEventRef& event) {
+    if (!event) return;
+    std::lock_guard lock(mutex_);
+    journal_.record({{"kind", "post"}, {"to", pid}, {"event", eventJSON(event)}, {"delivered", accessibility_}});
+    if (!accessibility_) return;
+    applyEvent(event, pid);
+}
+
+void Desktop::userEvent(const CGEventRef& event) {
+    std::lock_guard lock(mutex_);
+    journal_.record({{"kind", "user"}, {"event", eventJSON(event)}});
+    deliverToTaps(event);
+    applyEvent(event, std::nullopt);
+}
+
+void Desktop::userTapDisabled(CGEventType notice) {
+    std::lock_guard lock(mutex_);
+    deliverToTaps(std::make_shared<CGEvent>(notice));
+}
+
+void Desktop::userClick(Point at, CGMouseButton button, int count, CGEventFlags flags) {
+    const CGEventType down = button == kCGMouseButtonLeft    ? kCGEventLeftMouseDown
+                             : button == kCGMouseButtonRight ? kCGEventRightMouseDown
+                                                             : kCGEventOtherMouseDown;
+    const CGEventType up = static_cast<CGEventType>(down + 1);
+    for (int i = 1; i <= std::max(count, 1); ++i) {
+        for (CGEventType type : {down, up}) {
+            auto event = CGEventCreateMouseEvent(type, at, button);
+            event->setIntegerField(kCGMouseEventClickState, i);
+            event->setFlags(flags);
+            userEvent(event);
+        }
+    }
+}
+
+void Desktop::userMouse(Point at, CGMouseButton button, bool down) {
+    const CGEventType press = button == kCGMouseButtonLeft    ? kCGEventLeftMouseDown
+                              : button == kCGMouseButtonRight ? kCGEventRightMouseDown
+                                                              : kCGEventOtherMouseDown;
+    userEvent(CGEventCreateMouseEvent(down ? press : static_cast<CGEventType>(press + 1), at, button));
+}
+
+void Desktop::userMove(Point to) { userEvent(CGEventCreateMouseEvent(kCGEventMouseMoved, to, kCGMouseButtonLeft)); }
+
+void Desktop::userKey(std::uint16_t keyCode, CGEventFlags flags, std::optional<std::u16string> text) {
+    const std::u16string typed = text.value_or(keyText(keyCode, (flags & kCGEventFlagMaskShift) != 0));
+    for (bool down : {true, false}) {
+        auto event = CGEventCreateKeyboardEvent(keyCode, down);
+        event->setFlags(flags);
+        event->setUnicodeString(typed);
+        userEvent(event);
+    }
+}
+
+void Desktop::userType(const std::string& text) {
+    const std::u16string units = toUTF16(text);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        std::size_t length = units[i] >= 0xD800 && units[i] < 0xDC00 && i + 1 < units.size() ? 2 : 1;
+        userKey(0, 0, units.substr(i, length));
+        i += length - 1;
+    }
+}
+
+void Desktop::applyEvent(const CGEventRef& event, std::optional<Pid> targetPid) {
+    const CGEventType type = event->type();
+    if (type == kCGEventKeyDown) {
+        applyKey(event, targetPid);
+        return;
+    }
+    const bool press = type == kCGEventLeftMouseDown || type == kCGEventRightMouseDown || type == kCGEventOtherMouseDown;
+    if (!press && type != kCGEventLeftMouseUp) return;
+    std::uint32_t windowNumber = 0;
+    const std::optional<std::uint64_t> hit = hitTest(event->location(), targetPid, &windowNumber);
+    if (press) {
+        if (type == kCGEventLeftMouseDown) pressedNode_ = hit;
+        Json entry = {{"kind", "hit"}, {"event", eventJSON(event)}, {"target", nullptr}};
+        if (hit) {
+            Node& target = nodes_.at(*hit);
+            entry["target"] = describeNode(target);
+            // A click on a background window brings its application forward, unless the event
+            // went to that process alone.
+            if (!targetPid) {
+                if (frontmost_ != target.pid) activateLocked(target.pid);
+                raiseWindow(windowNumber);
+            }
+            if (type == kCGEventLeftMouseDown && target.settable.count("AXFocused") != 0) focusNode(target);
+        }
+        journal_.record(entry);
+        return;
+    }
+    if (hit && pressedNode_ == hit) {
+        Node& target = nodes_.at(*hit);
+        if (std::find(target.actions.begin(), target.actions.end(), "AXPress") != target.actions.end()) {
+            pressEffect(target);
+            journal_.record({{"kind", "press"}, {"target", describeNode(target)}});
+        }
+    }
+    pressedNode_.reset();
+}
+
+bool Desktop::isEditable(const Node& target) { return target.settable.count("AXValue") != 0; }
+
+void Desktop::selectAll(Node& target) {
+    target.attributes["AXSelectedTextRange"] =
+        AXValue{kAXValueCFRangeType, 0, static_cast<double>(utf16Length(textValue(target)))};
+}
+
+void Desktop::replaceSelection(Node& target, const std::u16string& text, bool deleteBackward) {
+    const std::u16string value = toUTF16(textValue(target));
+    std::size_t location = value.size();
+    std::size_t length = 0;
+    if (const auto it = target.attributes.find("AXSelectedTextRange"); it != target.attributes.end()) {
+        if (const auto* range = std::get_if<AXValue>(&it->second)) {
+            location = std::min(value.size(), static_cast<std::size_t>(std::max(range->first, 0.0)));
+            length = std::min(value.size() - location, static_cast<std::size_t>(std::max(range->second, 0.0)));
+        }
+    }
+    if (deleteBackward && length == 0) {
+        if (location == 0) return;
+        --location;
+        length = 1;
+    }
+    const std::u16string updated = value.substr(0, location) + text + value.substr(location + length);
+    target.attributes["AXValue"] = toUTF8(updated);
+    target.attributes["AXSelectedTextRange"] =
+        AXValue{kAXValueCFRangeType, static_cast<double>(location + text.size()), 0};
+    journal_.record({{"kind", "valueChanged"}, {"target", describeNode(target)}, {"value", toUTF8(updated)}});
+}
+
+void Desktop::applyKey(const CGEventRef& event, std::optional<Pid> targetPid) {
+    const std::optional<Pid> pid = targetPid ? targetPid : frontmost_;
+    App* app = pid ? liveApp(*pid) : nullptr;
+    if (app == nullptr || !app->focusedElement) return;
+    Node* focused = node(*app->focusedElement);
+    if (focused == nullptr || !isEditable(*focused)) return;
+    const CGEventFlags flags = event->flags();
+    const auto keyCode = static_cast<std::uint16_t>(event->integerField(kCGKeyboardEventKeycode));
+    std::u16string text = event->unicodeString();
+    if (text.empty()) text = keyText(keyCode, (flags & kCGEventFlagMaskShift) != 0);
+    if ((flags & kCGEventFlagMaskCommand) != 0) {
+        if (keyCode == 0) {
+            selectAll(*focused);
+        } else if (keyCode == 9 && pasteboard_) {
+            replaceSelection(*focused, toUTF16(*pasteboard_), false);
+        }
+        return;
+    }
+    if ((flags & (kCGEventFlagMaskControl | kCGEventFlagMaskAlternate)) != 0) return;
+    if (keyCode == 51 && (text.empty() || hasControl(text))) {
+        replaceSelection(*focused, u"", true);
+    } else if (!text.empty() && !hasControl(text)) {
+        replaceSelection(*focused, text, false);
+    }
+}
+
+}  // namespace sim

@@ -1,0 +1,31 @@
+#pragma once
+// Everything the program did to the simulated desktop, one JSON object per entry: kept in memory
+// for in-process tests and, when a path is given, appended to that file as JSON lines.
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace sim {
+
+class Journal {
+public:
+    explicit Journal(const std::string& path = {});
+    ~Journal();
+    Journal(const Journal&) = delete;
+    Journal& operator=(const Journal&) = delete;
+
+    // Adds "seq" (1, 2, ...) and records the entry.
+    void record(nlohmann::json entry);
+    std::vector<nlohmann::json> entries() const;
+    // The entries of one kind, in order.
+    std::vector<nlohmann::json> entriesOfKind(const std::string& kind) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<nlohmann::json> entries_;
+    int fd_ = -1;
+};
+
+}  // namespace sim

@@ -1,0 +1,96 @@
+#include "text.h"
+
+#include <map>
+
+namespace sim {
+
+std::u16string toUTF16(const std::string& utf8) {
+    std::u16string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        std::uint32_t cp = 0xFFFD;
+        std::size_t length = 1;
+        if (lead < 0x80) {
+            cp = lead;
+        } else if ((lead >> 5) == 0x6 && i + 1 < utf8.size()) {
+            cp = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+            length = 2;
+        } else if ((lead >> 4) == 0xE && i + 2 < utf8.size()) {
+            cp = ((lead & 0x0Fu) << 12) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 6) |
+                 (static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu);
+            length = 3;
+        } else if ((lead >> 3) == 0x1E && i + 3 < utf8.size()) {
+            cp = ((lead & 0x07u) << 18) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 12) |
+                 ((static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu) << 6) |
+                 (static_cast<unsigned char>(utf8[i + 3]) & 0x3Fu);
+            length = 4;
+        }
+        i += length;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
+}
+
+std::string toUTF8(const std::u16string& utf16) {
+    std::string out;
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        std::uint32_t cp = utf16[i];
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] < 0xE000) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp < 0xE000) {
+            cp = 0xFFFD;  // a lone surrogate
+        }
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::size_t utf16Length(const std::string& utf8) { return toUTF16(utf8).size(); }
+
+std::string textValue(const Node& node) {
+    const auto it = node.attributes.find("AXValue");
+    if (it == node.attributes.end() || !std::holds_alternative<std::string>(it->second)) return {};
+    return std::get<std::string>(it->second);
+}
+
+std::u16string keyText(std::uint16_t keyCode, bool shift) {
+    static const std::map<std::uint16_t, std::pair<char16_t, char16_t>> keys = {
+        {0, {u'a', u'A'}},  {1, {u's', u'S'}},  {2, {u'd', u'D'}},  {3, {u'f', u'F'}},  {4, {u'h', u'H'}},
+        {5, {u'g', u'G'}},  {6, {u'z', u'Z'}},  {7, {u'x', u'X'}},  {8, {u'c', u'C'}},  {9, {u'v', u'V'}},
+        {11, {u'b', u'B'}}, {12, {u'q', u'Q'}}, {13, {u'w', u'W'}}, {14, {u'e', u'E'}}, {15, {u'r', u'R'}},
+        {16, {u'y', u'Y'}}, {17, {u't', u'T'}}, {18, {u'1', u'!'}}, {19, {u'2', u'@'}}, {20, {u'3', u'#'}},
+        {21, {u'4', u'$'}}, {22, {u'6', u'^'}}, {23, {u'5', u'%'}}, {24, {u'=', u'+'}}, {25, {u'9', u'('}},
+        {26, {u'7', u'&'}}, {27, {u'-', u'_'}}, {28, {u'8', u'*'}}, {29, {u'0', u')'}}, {30, {u']', u'}'}},
+        {31, {u'o', u'O'}}, {32, {u'u', u'U'}}, {33, {u'[', u'{'}}, {34, {u'i', u'I'}}, {35, {u'p', u'P'}},
+        {36, {u'\r', u'\r'}}, {37, {u'l', u'L'}}, {38, {u'j', u'J'}}, {39, {u'\'', u'"'}}, {40, {u'k', u'K'}},
+        {41, {u';', u':'}}, {42, {u'\\', u'|'}}, {43, {u',', u'<'}}, {44, {u'/', u'?'}}, {45, {u'n', u'N'}},
+        {46, {u'm', u'M'}}, {47, {u'.', u'>'}}, {48, {u'\t', u'\t'}}, {49, {u' ', u' '}}, {50, {u'`', u'~'}},
+        {51, {u'\x7f', u'\x7f'}}, {53, {u'\x1b', u'\x1b'}},
+    };
+    const auto it = keys.find(keyCode);
+    if (it == keys.end()) return {};
+    return std::u16string(1, shift ? it->second.second : it->second.first);
+}
+
+}  // namespace sim

@@ -1,0 +1,34 @@
+#pragma once
+// Everything one run of the analysis keeps between jobs: the parser and the caches.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "analysis/grammar_registry.h"
+#include "ts_handles.h"
+
+namespace tarnid {
+
+class JsRegex;
+
+using MinhashSeeds = std::array<std::uint32_t, 128>;
+
+// x <- 1664525 x + 1013904223 (mod 2^32) from 0x9E3779B9, the successors only.
+MinhashSeeds make_minhash_seeds();
+
+struct AnalysisContext {
+    AnalysisContext();
+    ~AnalysisContext();
+    AnalysisContext(const AnalysisContext&) = delete;
+    AnalysisContext& operator=(const AnalysisContext&) = delete;
+
+    ParserHandle parser;
+    GrammarCache grammars;
+    // A job language's compiled comment-and-token pattern.
+    std::unordered_map<std::string, std::unique_ptr<JsRegex>> regexes;
+    MinhashSeeds minhash_seeds;
+};
+
+}  // namespace tarnid

@@ -1,0 +1,87 @@
+#include "analysis/encoders.h"
+
+#include "json/json_writer.h"
+
+namespace tarnid {
+
+std::vector<Import> normalise_imports(const std::vector<Import>& imports) {
+    std::vector<Import> out = imports;
+    for (Import& import : out) {
+        std::string& s = import.source;
+        if (s.find("\r\n") == std::string::npos) continue;
+        std::string fixed;
+        fixed.reserve(s.size());
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+            fixed += s[i];
+        }
+        s = std::move(fixed);
+    }
+    return out;
+}
+
+std::vector<CallView> call_views(const Outline& outline) {
+    std::vector<CallView> views;
+    if (!outline.calls) return views;
+    views.reserve(outline.calls->size());
+    for (const CallRecord& call : *outline.calls) {
+        CallView v;
+        v.name = call.name;
+        v.line = call.line;
+        if (call.receiver) v.receiver = *call.receiver;
+        views.push_back(v);
+    }
+    return views;
+}
+
+std::string encode_symbols_json(const std::vector<SymbolView>& symbols) {
+    json::Writer w;
+    w.begin_array();
+    for (const SymbolView& s : symbols) {
+        w.begin_array();
+        w.string(s.name);
+        w.string(s.kind);
+        w.u64(s.line);
+        w.u64(s.end_line);
+        w.u64(s.exported ? 1 : 0);
+        w.string_or_null(s.signature);
+        w.string_or_null(s.qualified_name);
+        w.string(s.id);
+        w.end_array();
+    }
+    w.end_array();
+    return w.take();
+}
+
+std::string encode_calls_json(const std::vector<CallView>& calls) {
+    json::Writer w;
+    w.begin_array();
+    for (const CallView& c : calls) {
+        w.begin_array();
+        w.string(c.name);
+        w.u64(c.line);
+        w.string_or_null(c.receiver);
+        w.end_array();
+    }
+    w.end_array();
+    return w.take();
+}
+
+std::string encode_shapes_json(const std::vector<ShapeView>& shapes) {
+    json::Writer w;
+    w.begin_array();
+    for (const ShapeView& s : shapes) {
+        w.begin_array();
+        w.string(s.name);
+        w.string(s.kind);
+        w.u64(s.line);
+        w.u64(s.end_line);
+        w.string(s.hash);
+        w.u64(s.node_count);
+        w.end_array();
+    }
+    w.end_array();
+    return w.take();
+}
+
+}  // namespace tarnid

@@ -1,0 +1,30 @@
+#pragma once
+// Language name -> grammar with its compiled queries, built once per context and cached
+// (failures included).
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "ts_handles.h"
+
+namespace tarnid {
+
+struct GrammarEntry {
+    LanguageHandle language;
+    QueryHandle symbolQuery;         // symbol text of the language, when the tables have one
+    QueryHandle dynamicImportQuery;  // "typescript" and "javascript" only
+    QueryHandle callQuery;           // call text, with the JSX text appended for JSX grammars
+    QueryHandle bindingQuery;        // only together with a call query
+    QueryHandle regexQuery;          // grammar key "tsx" or "javascript"
+};
+
+// Cache: a null pointer is a remembered failure.
+using GrammarCache = std::unordered_map<std::string, std::unique_ptr<GrammarEntry>>;
+
+// The grammar key behind a language name: "tsx" for "typescript", otherwise the name itself.
+std::string_view grammar_key_of(std::string_view name);
+
+const GrammarEntry* grammar_entry(GrammarCache& cache, std::string_view name);
+
+}  // namespace tarnid

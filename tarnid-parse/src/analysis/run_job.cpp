@@ -1,0 +1,97 @@
+#include "analysis/run_job.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "analysis/parse.h"
+#include "analysis/result.h"
+#include "cli/frames.h"
+#include "file_read.h"
+#include "identifiers.h"
+#include "js/text.h"
+#include "lang/path_language.h"
+#include "tables.h"
+#include "utf8.h"
+
+namespace tarnid {
+
+namespace {
+
+// The base name after the last slash or backslash, compared lower-cased. Only ASCII letters can
+// lower-case into the two guarded names, so ASCII lower-casing decides exactly as the full Unicode
+// mapping would.
+bool shadows_object_property(std::string_view abs_path) {
+    const std::size_t cut = abs_path.find_last_of("/\\");
+    std::string base(cut == std::string_view::npos ? abs_path : abs_path.substr(cut + 1));
+    std::transform(base.begin(), base.end(), base.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    return base == "__proto__" || base == "constructor";
+}
+
+bool has_line_separators(std::string_view text) {
+    // U+2028 and U+2029 are E2 80 A8 and E2 80 A9.
+    for (std::size_t at = text.find('\xE2'); at != std::string_view::npos; at = text.find('\xE2', at + 1)) {
+        if (at + 2 < text.size() && text[at + 1] == '\x80' && (text[at + 2] == '\xA8' || text[at + 2] == '\xA9'))
+            return true;
+    }
+    return false;
+}
+
+struct Lines {
+    std::vector<std::string_view> raw;  // split at line feeds
+    std::vector<std::string_view> lines;  // one trailing carriage return removed
+};
+
+Lines split_lines(std::string_view text) {
+    Lines out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        const std::string_view piece = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        out.raw.push_back(piece);
+        out.lines.push_back(!piece.empty() && piece.back() == '\r' ? piece.substr(0, piece.size() - 1) : piece);
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+JobOutcome run_job(AnalysisContext& context, const Job& job) {
+    if (shadows_object_property(job.absPath)) return JobOutcome::declined("the file name shadows an object property");
+    std::optional<std::string> bytes = read_file_bytes(job.absPath);
+    if (!bytes) return JobOutcome::declined("the file could not be read");
+    const std::string text = decode_utf8_lossy(std::move(*bytes));
+    if (has_line_separators(text)) return JobOutcome::declined("the file has Unicode line separators");
+
+    const Tables& t = tables();
+    const bool non_code = t.nonCodeLanguages.count(job.language) > 0;
+    const Lines lines = split_lines(text);
+    AnalysisResult result;
+    result.relPath = job.relPath;
+    result.language = job.language;
+    result.lineCount = lines.raw.size();
+    std::string body;
+
+    if (!non_code) result.identifiersJson = list_identifiers(text, job.language);
+
+    const bool too_large = text.empty() || utf16_len(text) >= kFirstRefusedLength;
+    const std::string language = path_language(job.absPath, text);
+    const std::string_view key = grammar_key_of(language);
+    const bool gate_open =
+        !too_large && std::find(t.grammarKeys.begin(), t.grammarKeys.end(), key) != t.grammarKeys.end();
+    if (!gate_open) {
+        if (text.empty() || non_code) return write_answer(job.id, result, std::move(body));
+        return JobOutcome::declined("the regex outline is not native");
+    }
+
+    const TextIndex index = build_text_index(text);
+    ParseOutcome parsed = parse_text(context, language, index);
+    if (!parsed.tree) return JobOutcome::declined(parsed.reason);
+
+    return write_answer(job.id, result, std::move(body));
+}
+
+}  // namespace tarnid

@@ -1,0 +1,33 @@
+#include "cli/tree_dump.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "analysis/parse.h"
+#include "file_read.h"
+#include "utf8.h"
+
+namespace tarnid {
+
+int run_tree_dump(AnalysisContext& context, const std::string& language, const std::string& file) {
+    std::optional<std::string> bytes = read_file_bytes(file);
+    if (!bytes) {
+        std::fputs("tarnid-parse: the file could not be read\n", stderr);
+        return 0;
+    }
+    const std::string text = decode_utf8_lossy(std::move(*bytes));
+    const TextIndex index = build_text_index(text);
+    ParseOutcome parsed = parse_text(context, language, index);
+    if (!parsed.tree) {
+        std::fprintf(stderr, "tarnid-parse: %.*s\n", static_cast<int>(parsed.reason.size()), parsed.reason.data());
+        return 0;
+    }
+    char* sexp = ts_node_string(ts_tree_root_node(parsed.tree.get()));
+    std::fputs(sexp, stdout);
+    std::fputc('\n', stdout);
+    std::free(sexp);
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace tarnid

@@ -95,7 +95,9 @@ foreach(row IN LISTS TARNID_GRAMMARS)
   set(obj_lib grammar_${key}_objects)
   add_library(${obj_lib} OBJECT ${abs_sources})
   target_include_directories(${obj_lib} PRIVATE ${include_dir})
-  target_compile_options(${obj_lib} PRIVATE -O2 -w)
+  # No debug info for generated code: it is large, and without it ccache can share the objects
+  # between build directories.
+  target_compile_options(${obj_lib} PRIVATE -O2 -g0 -w)
   set_target_properties(${obj_lib} PROPERTIES C_STANDARD 11 CXX_STANDARD 14)
   if(NOT defines STREQUAL "-")
     string(REPLACE "," ";" defines "${defines}")

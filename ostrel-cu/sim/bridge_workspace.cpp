@@ -1,5 +1,7 @@
 // The platform's workspace, application, file, pasteboard and system calls, answered by the
 // current simulated desktop.
+#include <tuple>
+
 #include "current.h"
 #include "platform/application.h"
 #include "platform/files.h"
@@ -66,6 +68,12 @@ std::optional<std::string> string() { return sim::current()->pasteboardString();
 namespace system {
 
 OperatingSystemVersion operatingSystemVersion() { return sim::current()->osVersion(); }
+
+bool isOperatingSystemAtLeast(OperatingSystemVersion version) {
+    const OperatingSystemVersion current = operatingSystemVersion();
+    return std::tie(current.majorVersion, current.minorVersion, current.patchVersion) >=
+           std::tie(version.majorVersion, version.minorVersion, version.patchVersion);
+}
 
 }  // namespace system
 

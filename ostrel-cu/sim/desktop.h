@@ -138,6 +138,9 @@ private:
     platform::RunningApplication snapshot(const App& app);
     const Display* mainDisplay();
 
+    // A platform call the scenario made slow ("latencyMs") waits here, outside the lock.
+    void simulateLatency(const std::string& call);
+
     // behaviour (lock held)
     AXError checkAccess(Lock& lock, const AXUIElement& element);
     AXError readApplicationAttribute(App& app, const std::string& attribute, std::optional<AXAnyValue>& value);
@@ -180,6 +183,8 @@ private:
     std::optional<std::string> pasteboard_;
     CaptureBehaviour capture_;
     float systemWideTimeout_ = 6.0f;
+    std::map<std::string, int> latencyMs_;
+    double hangScale_ = 1.0;  // shortens the simulated waits of unresponsive applications
     std::vector<std::weak_ptr<platform::EventTap>> taps_;
     std::vector<std::function<void()>> screenObservers_;
     std::optional<std::uint64_t> pressedNode_;

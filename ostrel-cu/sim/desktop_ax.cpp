@@ -48,7 +48,7 @@ AXError Desktop::checkAccess(Lock& lock, const AXUIElement& element) {
         journal_.record({{"kind", "axTimeout"}, {"pid", element.pid()}, {"seconds", timeout}});
         lock.unlock();
         platform::sleepFor(std::chrono::duration_cast<platform::Clock::duration>(
-            std::chrono::duration<double>(timeout)));
+            std::chrono::duration<double>(timeout * hangScale_)));
         lock.lock();
         return kAXErrorCannotComplete;
     }

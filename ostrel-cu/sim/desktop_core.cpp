@@ -5,6 +5,7 @@
 #include "desktop.h"
 #include "platform/dispatch.h"
 #include "platform/run_loop.h"
+#include "platform/shutdown.h"
 
 namespace sim {
 
@@ -201,7 +202,19 @@ void Desktop::raiseWindow(std::uint32_t number) {
     }
 }
 
+void Desktop::simulateLatency(const std::string& call) {
+    int delay = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = latencyMs_.find(call);
+        if (it == latencyMs_.end()) return;
+        delay = it->second;
+    }
+    platform::sleepFor(std::chrono::milliseconds(delay));
+}
+
 bool Desktop::isProcessTrusted(bool prompt) {
+    simulateLatency(prompt ? "AXIsProcessTrustedWithOptions" : "AXIsProcessTrusted");
     std::lock_guard lock(mutex_);
     if (prompt) journal_.record({{"kind", "prompt"}, {"which", "accessibility"}, {"trusted", accessibility_}});
     return accessibility_;
@@ -214,11 +227,13 @@ void Desktop::setPermissions(std::optional<bool> accessibility, std::optional<bo
 }
 
 bool Desktop::preflightScreenCapture() {
+    simulateLatency("CGPreflightScreenCaptureAccess");
     std::lock_guard lock(mutex_);
     return screenRecording_;
 }
 
 bool Desktop::requestScreenCapture() {
+    simulateLatency("CGRequestScreenCaptureAccess");
     std::lock_guard lock(mutex_);
     journal_.record({{"kind", "prompt"}, {"which", "screenRecording"}, {"granted", screenRecording_}});
     return screenRecording_;
@@ -296,6 +311,7 @@ void Desktop::setActivationPolicy(platform::ActivationPolicy policy) {
 }
 
 bool Desktop::openURL(const std::string& url) {
+    simulateLatency("openURL");
     journal_.record({{"kind", "openURL"}, {"url", url}});
     return true;
 }

@@ -255,7 +255,9 @@ std::shared_ptr<Desktop> Desktop::fromScenario(const Json& scenario, const std::
         const Json permissions = scenario.value("permissions", Json::object());
         desktop->accessibility_ = permissions.value("accessibility", true);
         desktop->screenRecording_ = permissions.value("screenRecording", true);
-        desktop->setDisplaysLocked(scenario.value("displays", Json::array({{{"id", 1}, {"bounds", {0, 0, 1440, 900}}, {"scale", 2}}})));
+        desktop->setDisplaysLocked(scenario.contains("displays")
+                                       ? scenario["displays"]
+                                       : Json::parse(R"([{"id": 1, "bounds": [0, 0, 1440, 900], "scale": 2}])"));
         for (const Json& app : scenario.value("apps", Json::array())) {
             desktop->instantiate(app, std::nullopt);
         }
@@ -287,6 +289,8 @@ std::shared_ptr<Desktop> Desktop::fromScenario(const Json& scenario, const std::
         if (capture.contains("imageError")) desktop->capture_.imageError = capture["imageError"].get<std::string>();
         desktop->capture_.noContent = capture.value("noContent", false);
         desktop->capture_.delayMs = capture.value("delayMs", 0);
+        desktop->hangScale_ = scenario.value("hangScale", 1.0);
+        desktop->latencyMs_ = scenario.value("latencyMs", std::map<std::string, int>{});
     } catch (const nlohmann::json::exception& error) {
         throw std::runtime_error(std::string("scenario: ") + error.what());
     }

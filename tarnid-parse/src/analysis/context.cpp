@@ -1,6 +1,6 @@
 #include "analysis/context.h"
 
-#include "js/regex.h"
+#include "clone/token_pattern.h"
 
 namespace tarnid {
 

@@ -11,7 +11,7 @@
 
 namespace tarnid {
 
-class JsRegex;
+struct TokenPattern;
 
 using MinhashSeeds = std::array<std::uint32_t, 128>;
 
@@ -27,7 +27,7 @@ struct AnalysisContext {
     ParserHandle parser;
     GrammarCache grammars;
     // A job language's compiled comment-and-token pattern.
-    std::unordered_map<std::string, std::unique_ptr<JsRegex>> regexes;
+    std::unordered_map<std::string, std::unique_ptr<TokenPattern>> regexes;
     MinhashSeeds minhash_seeds;
 };
 

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/encoders.h"
+#include "analysis/export_names.h"
 #include "analysis/parse.h"
 #include "analysis/result.h"
 #include "cli/frames.h"
@@ -11,6 +13,7 @@
 #include "identifiers.h"
 #include "js/text.h"
 #include "lang/path_language.h"
+#include "outline/build_outline.h"
 #include "tables.h"
 #include "utf8.h"
 
@@ -90,6 +93,14 @@ JobOutcome run_job(AnalysisContext& context, const Job& job) {
     const TextIndex index = build_text_index(text);
     ParseOutcome parsed = parse_text(context, language, index);
     if (!parsed.tree) return JobOutcome::declined(parsed.reason);
+    const GrammarEntry& entry = *grammar_entry(context.grammars, language);
+
+    const Outline outline = build_outline(entry, index, parsed.tree.get(), language, job.absPath);
+    result.outlined = true;
+    result.symbolCount = outline.entries.size();
+    result.imports = normalise_imports(outline.imports);
+    result.callsJson = encode_calls_json(call_views(outline));
+    const ExportNameSet export_names = export_name_set(outline.exports);
 
     return write_answer(job.id, result, std::move(body));
 }

@@ -1,0 +1,30 @@
+#include "dispatcher.h"
+
+#include "error.h"
+#include "permissions.h"
+#include "status_ops.h"
+
+namespace ostrel {
+
+const std::vector<OpRow>& opTable() {
+    static const std::vector<OpRow> table = {
+        {"ping", false, ping},
+        {"capabilities", false, capabilities},
+        {"permissions", false, [](const Json&) { return permissions(); }},
+        {"request", false, requestAccess},
+    };
+    return table;
+}
+
+Json dispatch(const Json& request) {
+    const Json* op = member(request, "op");
+    if (op == nullptr || !op->is_string()) throw OstrelError(20, "missing op");
+    const std::string& name = op->get_ref<const std::string&>();
+    const bool hasTarget = member(request, "target") != nullptr;
+    for (const OpRow& row : opTable()) {
+        if (row.name == name && (!row.needsTarget || hasTarget)) return row.run(request);
+    }
+    throw OstrelError(21, "unknown op: " + name);
+}
+
+}  // namespace ostrel

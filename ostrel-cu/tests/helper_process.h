@@ -1,0 +1,92 @@
+#pragma once
+// Runs the ostrel-cu binary with pipes for the end-to-end tests.
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace testsupport {
+
+using Json = nlohmann::json;
+using namespace std::chrono_literals;
+
+class HelperProcess {
+public:
+    struct Options {
+        std::map<std::string, std::string> environment;
+        // Start the helper from a short-lived intermediate process, so that its parent ends.
+        bool orphan = false;
+    };
+
+    explicit HelperProcess(const Options& options);
+    ~HelperProcess();
+    HelperProcess(const HelperProcess&) = delete;
+    HelperProcess& operator=(const HelperProcess&) = delete;
+
+    void sendRaw(const std::string& bytes);
+    void sendLine(const std::string& line) { sendRaw(line + "\n"); }
+    void send(const Json& request) { sendLine(request.dump()); }
+    void closeInput();
+
+    // The next output line; none at end of output or when the time runs out.
+    std::optional<std::string> readLine(std::chrono::milliseconds timeout = 5000ms);
+    std::optional<Json> readJSON(std::chrono::milliseconds timeout = 5000ms);
+    // The next line that is no event line.
+    std::optional<Json> readReply(std::chrono::milliseconds timeout = 5000ms);
+    // Sends one request and reads its reply.
+    Json call(const Json& request);
+    // Whether standard output reached its end within the time.
+    bool waitForEndOfOutput(std::chrono::milliseconds timeout);
+    // The exit status once the process has ended (not for an orphan).
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout);
+    const std::string& standardError();
+    std::vector<Json> eventsSeen() const { return events_; }
+
+private:
+    bool fill(std::chrono::steady_clock::time_point deadline);
+    void drainStandardError();
+
+    pid_t pid_ = -1;
+    bool orphan_ = false;
+    int in_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    bool outEnded_ = false;
+    std::string outBuffer_;
+    std::string errText_;
+    std::vector<Json> events_;
+};
+
+// A fresh directory for one test's files, removed afterwards.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string write(const std::string& name, const std::string& text) const;
+
+private:
+    std::string dir_;
+};
+
+// Appends one JSON line to a control channel file.
+void appendLine(const std::string& path, const Json& command);
+
+// The journal's entries (one JSON object per line).
+std::vector<Json> readJournal(const std::string& path);
+// Waits until an entry satisfies the predicate; gives it.
+template <typename Predicate>
+std::optional<Json> waitForJournal(const std::string& path, Predicate predicate,
+                                   std::chrono::milliseconds timeout = 5000ms);
+
+std::string dataPath(const std::string& name);
+std::string readFile(const std::string& path);
+
+}  // namespace testsupport
+
+#include "helper_process_inl.h"

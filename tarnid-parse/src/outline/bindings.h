@@ -1,0 +1,40 @@
+#pragma once
+// What local names and `this`/`self` fields hold in one file (an instance of a named type, a
+// factory's result, an own method's result, an object spread from other names), learned from the
+// binding query and used to describe the receivers of member calls.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <tree_sitter/api.h>
+
+#include "outline/text_index.h"
+#include "tables.h"
+
+namespace tarnid {
+
+// A key bound in conflicting ways holds nullopt, for good.
+using BindingMap = std::unordered_map<std::string, std::optional<std::string>, StringHash, std::equal_to<>>;
+
+struct BindingTable {
+    BindingMap bindings;        // "<scope key>:<name>" -> ":Type", "=factory" or "=.method"
+    BindingMap field_bindings;  // bare field name -> the same forms
+    // "<scope key>:<name>" -> distinct names spread into the bound object, in first-seen order
+    std::unordered_map<std::string, std::vector<std::string>, StringHash, std::equal_to<>> spread_sources;
+};
+
+// The nearest proper ancestor that opens a function scope.
+std::optional<TSNode> enclosing_scope(TSNode node);
+
+// A first value sticks; a later different value makes the key conflicting for good.
+void insert_binding(BindingMap& map, std::string_view key, std::string_view value);
+
+// Runs the binding query once over the tree, then copies aliased bindings onto their fields.
+BindingTable collect_bindings(const TSQuery* query, TSNode root, const TextIndex& index);
+
+// The description of a member call's receiver node, resolved through the table.
+std::string resolve_receiver(const BindingTable& table, TSNode receiver, const TextIndex& index);
+
+}  // namespace tarnid

@@ -1,0 +1,86 @@
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "js/text.h"
+#include "outline/bindings.h"
+#include "outline/outline_stages.h"
+#include "tables.h"
+#include "ts_handles.h"
+
+namespace tarnid {
+namespace {
+
+constexpr std::uint64_t kMaxCallNameUnits = 64;
+constexpr std::size_t kMaxCallRecords = 12000;
+
+enum class CallRole { kNone, kRecv, kCall, kJsx };
+
+CallRole call_role_of(std::string_view capture) {
+    if (capture == "recv") return CallRole::kRecv;
+    if (capture == "call") return CallRole::kCall;
+    if (capture == "jsx") return CallRole::kJsx;
+    return CallRole::kNone;
+}
+
+}  // namespace
+
+void add_calls(const OutlineInput& in, OutlineParts& parts) {
+    const TSQuery* call_query = in.entry.callQuery.get();
+    if (!call_query) return;
+
+    BindingTable table;
+    if (const TSQuery* binding_query = in.entry.bindingQuery.get()) {
+        table = collect_bindings(binding_query, in.root, in.index);
+    }
+
+    std::vector<CallRole> roles(ts_query_capture_count(call_query));
+    for (std::uint32_t id = 0; id < roles.size(); ++id) {
+        std::uint32_t length = 0;
+        const char* name = ts_query_capture_name_for_id(call_query, id, &length);
+        roles[id] = call_role_of(std::string_view(name, length));
+    }
+
+    const StringSet& non_call_names = tables().nonCallNames;
+    std::vector<CallRecord> calls;
+    std::unordered_set<std::string> seen;
+    std::string seen_key;
+
+    QueryCursorHandle cursor(ts_query_cursor_new());
+    ts_query_cursor_exec(cursor.get(), call_query, in.root);
+    TSQueryMatch match;
+    while (calls.size() < kMaxCallRecords && ts_query_cursor_next_match(cursor.get(), &match)) {
+        std::optional<TSNode> receiver;
+        for (std::uint16_t i = 0; i < match.capture_count; ++i) {
+            if (roles[match.captures[i].index] == CallRole::kRecv) {
+                receiver = match.captures[i].node;
+                break;
+            }
+        }
+
+        for (std::uint16_t i = 0; i < match.capture_count && calls.size() < kMaxCallRecords; ++i) {
+            const TSQueryCapture& capture = match.captures[i];
+            const CallRole role = roles[capture.index];
+            if (role != CallRole::kCall && role != CallRole::kJsx) continue;
+
+            const std::string_view name = node_text(in.index, capture.node);
+            if (name.empty() || utf16_len(name) > kMaxCallNameUnits) continue;
+            if (non_call_names.contains(name)) continue;
+            // Components are recorded, intrinsic elements are not.
+            if (role == CallRole::kJsx && !(name.front() >= 'A' && name.front() <= 'Z')) continue;
+
+            const std::uint32_t row = ts_node_start_point(capture.node).row;
+            seen_key.assign(name).append(":").append(std::to_string(row));
+            if (!seen.insert(seen_key).second) continue;
+
+            std::optional<std::string> described;
+            if (receiver) described = resolve_receiver(table, *receiver, in.index);
+            calls.push_back(CallRecord{std::string(name), row + 1, std::move(described)});
+        }
+    }
+
+    if (!calls.empty()) parts.calls = std::move(calls);
+}
+
+}  // namespace tarnid

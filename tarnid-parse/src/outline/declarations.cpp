@@ -1,0 +1,95 @@
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "outline/outline_stages.h"
+
+namespace tarnid {
+namespace {
+
+std::string_view kind_of_capture(std::string_view capture) {
+    static constexpr std::pair<std::string_view, std::string_view> kKinds[] = {
+        {"func", "function"}, {"method", "method"}, {"class", "class"},   {"struct", "class"},
+        {"impl", "class"},    {"iface", "interface"}, {"trait", "interface"}, {"type", "type"},
+        {"enum", "enum"},     {"var", "variable"},  {"namespace", "namespace"},
+    };
+    for (const auto& [name, kind] : kKinds) {
+        if (name == capture) return kind;
+    }
+    return "unknown";
+}
+
+// Decorators and attributes written above a declaration belong to its span.
+TSNode span_start(TSNode declaration) {
+    TSNode start = declaration;
+    const TSNode parent = ts_node_parent(declaration);
+    if (!ts_node_is_null(parent) && std::string_view(ts_node_type(parent)) == "decorated_definition") start = parent;
+    for (;;) {
+        const TSNode prev = ts_node_prev_named_sibling(start);
+        if (ts_node_is_null(prev)) break;
+        const std::string_view kind = ts_node_type(prev);
+        if (kind != "decorator" && kind != "attribute_item") break;
+        start = prev;
+    }
+    return start;
+}
+
+SymbolMatch assign_roles(const TSQuery* query, const TSQueryMatch& match) {
+    SymbolMatch roles;
+    for (std::uint16_t i = 0; i < match.capture_count; ++i) {
+        const TSQueryCapture& capture = match.captures[i];
+        std::uint32_t length = 0;
+        const char* name_ptr = ts_query_capture_name_for_id(query, capture.index, &length);
+        const std::string_view name(name_ptr, length);
+        if (name == "name") {
+            if (!roles.name) roles.name = capture.node;
+        } else if (name == "source") {
+            if (!roles.source) roles.source = capture.node;
+        } else if (!roles.kind_node) {
+            roles.kind_node = capture.node;
+            roles.kind_capture = name;
+        }
+    }
+    return roles;
+}
+
+}  // namespace
+
+void read_symbol_matches(const OutlineInput& in, OutlineParts& parts) {
+    const TSQuery* query = in.entry.symbolQuery.get();
+    if (!query) return;
+    QueryCursorHandle cursor(ts_query_cursor_new());
+    ts_query_cursor_exec(cursor.get(), query, in.root);
+    TSQueryMatch match;
+    while (ts_query_cursor_next_match(cursor.get(), &match)) {
+        const SymbolMatch roles = assign_roles(query, match);
+        if (roles.kind_node) {
+            if (roles.kind_capture == "import") {
+                add_import_statement(in, roles, parts);
+                continue;
+            }
+            if (roles.kind_capture == "export") {
+                add_export_statement(in, roles, parts);
+                continue;
+            }
+        }
+        if (!roles.name) continue;
+
+        OutlineEntry entry;
+        if (!roles.kind_node) {
+            const TSNode parent = ts_node_parent(*roles.name);
+            const TSNode declaration = ts_node_is_null(parent) ? *roles.name : parent;
+            entry.kind = "unknown";
+            entry.line = node_line(*roles.name);
+            entry.end_line = node_end_line(declaration);
+        } else {
+            entry.kind = kind_of_capture(roles.kind_capture);
+            entry.line = node_line(span_start(*roles.kind_node));
+            entry.end_line = node_end_line(*roles.kind_node);
+        }
+        entry.name = node_text_owned(in.index, *roles.name);
+        parts.raw_entries.push_back(std::move(entry));
+    }
+}
+
+}  // namespace tarnid

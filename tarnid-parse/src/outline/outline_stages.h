@@ -1,0 +1,59 @@
+#pragma once
+// The stages `build_outline` runs, in order, over one parsed file. Each stage reads the input and
+// appends to the parts that the later stages and the final assembly see.
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <tree_sitter/api.h>
+
+#include "analysis/grammar_registry.h"
+#include "outline/outline_types.h"
+#include "outline/text_index.h"
+
+namespace tarnid {
+
+struct OutlineInput {
+    const GrammarEntry& entry;
+    const TextIndex& index;
+    TSNode root;
+    std::string_view language;  // the path language
+    std::string_view abs_path;
+    bool script = false;  // "typescript" or "javascript"
+};
+
+struct OutlineParts {
+    std::vector<OutlineEntry> raw_entries;  // symbol-query order, before de-duplication
+    std::vector<Import> imports;
+    std::vector<ExportEntry> exports;
+    std::optional<std::vector<CallRecord>> calls;
+};
+
+// One symbol-query match with its capture roles: the first capture named "name", the first named
+// "source", and the first with any other name (the kind capture).
+struct SymbolMatch {
+    std::optional<TSNode> name;
+    std::optional<TSNode> source;
+    std::optional<TSNode> kind_node;
+    std::string_view kind_capture;  // the kind capture's name, empty without one
+};
+
+// Stage 2: reads the symbol query's matches into raw entries, and hands import and export
+// statements to their rules below.
+void read_symbol_matches(const OutlineInput& in, OutlineParts& parts);
+
+// Import statements, dynamic imports (stage 3) and the Lua require scan (stage 5).
+void add_import_statement(const OutlineInput& in, const SymbolMatch& match, OutlineParts& parts);
+void add_dynamic_imports(const OutlineInput& in, OutlineParts& parts);
+void add_lua_requires(const OutlineInput& in, OutlineParts& parts);
+
+// Stage 4: bindings and calls; fills `calls` when the grammar has a call query.
+void add_calls(const OutlineInput& in, OutlineParts& parts);
+
+// Export statements (during stage 2), the export rules (stage 6) and the final de-duplication
+// and assembly (stage 7).
+void add_export_statement(const OutlineInput& in, const SymbolMatch& match, OutlineParts& parts);
+void apply_export_rules(const OutlineInput& in, OutlineParts& parts);
+Outline assemble_outline(OutlineParts&& parts);
+
+}  // namespace tarnid

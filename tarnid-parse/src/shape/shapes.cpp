@@ -1,0 +1,215 @@
+#include "shape/shapes.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+
+#include "wyhash.h"
+
+namespace tarnid {
+
+namespace {
+
+constexpr std::string_view kAnonymous = "(anonymous)";
+
+class Cursor {
+public:
+    explicit Cursor(TSNode node) : cursor_(ts_tree_cursor_new(node)) {}
+    ~Cursor() { ts_tree_cursor_delete(&cursor_); }
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+    TSTreeCursor* get() noexcept { return &cursor_; }
+
+private:
+    TSTreeCursor cursor_;
+};
+
+struct Candidate {
+    std::string name;
+    std::string kind;
+    TSNode node;
+};
+
+bool is_shape_kind(std::string_view kind) {
+    static constexpr std::array<std::string_view, 8> kWords = {
+        "function", "method", "class", "impl", "struct", "trait", "module", "constructor"};
+    for (const std::string_view word : kWords) {
+        if (kind.find(word) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+bool is_declaration_kind(std::string_view kind) {
+    return kind == "lexical_declaration" || kind == "variable_declaration";
+}
+
+bool is_function_value_kind(std::string_view kind) {
+    return kind == "arrow_function" || kind == "function_expression";
+}
+
+std::uint32_t row_span(TSNode node) {
+    return ts_node_end_point(node).row - ts_node_start_point(node).row;
+}
+
+// Whether a named "variable_declarator" child of the cursor's node holds a function value as a
+// named child. Walks with the caller's cursor and leaves it where it was.
+bool declares_function_value(TSTreeCursor* cursor) {
+    if (!ts_tree_cursor_goto_first_child(cursor)) return false;
+    bool found = false;
+    do {
+        const TSNode child = ts_tree_cursor_current_node(cursor);
+        if (!ts_node_is_named(child) || std::strcmp(ts_node_type(child), "variable_declarator") != 0) continue;
+        if (!ts_tree_cursor_goto_first_child(cursor)) continue;
+        do {
+            const TSNode value = ts_tree_cursor_current_node(cursor);
+            found = ts_node_is_named(value) && is_function_value_kind(ts_node_type(value));
+        } while (!found && ts_tree_cursor_goto_next_sibling(cursor));
+        ts_tree_cursor_goto_parent(cursor);
+    } while (!found && ts_tree_cursor_goto_next_sibling(cursor));
+    ts_tree_cursor_goto_parent(cursor);
+    return found;
+}
+
+std::optional<TSNode> field_child(TSNode node, std::string_view field) {
+    const TSNode child = ts_node_child_by_field_name(node, field.data(), static_cast<std::uint32_t>(field.size()));
+    if (ts_node_is_null(child)) return std::nullopt;
+    return child;
+}
+
+// Pre-order search for candidates; the cursor ends where it started.
+void collect_shape_nodes(TSTreeCursor* cursor, std::uint32_t depth, std::vector<Candidate>& candidates,
+                         const TextIndex& index) {
+    if (depth > kShapeSearchDepth || candidates.size() >= kMaxShapes) return;
+    const TSNode node = ts_tree_cursor_current_node(cursor);
+    // The span test is the cheap one, so it goes first.
+    if (row_span(node) >= kMinShapeRowSpan) {
+        const std::string_view kind = ts_node_type(node);
+        if (is_shape_kind(kind)) {
+            candidates.push_back({shape_name(index, node), shape_kind(kind), node});
+        } else if (is_declaration_kind(kind) && declares_function_value(cursor)) {
+            candidates.push_back({shape_name(index, node), "function", node});
+        }
+    }
+    if (!ts_tree_cursor_goto_first_child(cursor)) return;
+    do {
+        // Once the list is full nothing below can be added.
+        if (candidates.size() >= kMaxShapes) break;
+        if (ts_node_is_named(ts_tree_cursor_current_node(cursor))) {
+            collect_shape_nodes(cursor, depth + 1, candidates, index);
+        }
+    } while (ts_tree_cursor_goto_next_sibling(cursor));
+    ts_tree_cursor_goto_parent(cursor);
+}
+
+std::string lower_hex(std::uint64_t value) {
+    std::array<char, 16> buffer;
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, 16);
+    return std::string(buffer.data(), result.ptr);
+}
+
+}  // namespace
+
+std::string shape_kind(std::string_view node_kind) {
+    static constexpr std::array<std::string_view, 5> kSuffixes = {"_declaration", "_definition", "_item",
+                                                                  "_statement", "_specifier"};
+    std::size_t best = std::string_view::npos;
+    std::size_t best_length = 0;
+    for (const std::string_view suffix : kSuffixes) {
+        const std::size_t at = node_kind.find(suffix);
+        if (at < best) {  // strict: on a tie the earlier suffix in the list stays
+            best = at;
+            best_length = suffix.size();
+        }
+    }
+    std::string kind(node_kind);
+    if (best != std::string_view::npos) kind.erase(best, best_length);
+    constexpr std::string_view kLocal = "local_";
+    if (kind.starts_with(kLocal)) kind.erase(0, kLocal.size());
+    return kind;
+}
+
+std::string shape_name(const TextIndex& index, TSNode node) {
+    if (const auto name = field_child(node, "name")) return node_text_owned(index, *name);
+    const std::string_view kind = ts_node_type(node);
+    if (is_function_value_kind(kind)) {
+        const TSNode parent = ts_node_parent(node);
+        if (ts_node_is_null(parent)) return std::string(kAnonymous);
+        const std::string_view parent_kind = ts_node_type(parent);
+        std::optional<TSNode> label;
+        if (parent_kind == "variable_declarator") {
+            label = field_child(parent, "name");
+        } else if (parent_kind == "pair" || parent_kind == "property") {
+            label = field_child(parent, "key");
+        }
+        return label ? node_text_owned(index, *label) : std::string(kAnonymous);
+    }
+    if (is_declaration_kind(kind)) {
+        const std::uint32_t count = ts_node_named_child_count(node);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const TSNode child = ts_node_named_child(node, i);
+            if (std::strcmp(ts_node_type(child), "variable_declarator") != 0) continue;
+            const auto name = field_child(child, "name");
+            return name ? node_text_owned(index, *name) : std::string(kAnonymous);
+        }
+    }
+    return std::string(kAnonymous);
+}
+
+void shape_structure(TSTreeCursor* cursor, std::uint32_t depth, std::uint32_t& node_count, std::string& out) {
+    ++node_count;
+    out += ts_node_type(ts_tree_cursor_current_node(cursor));
+    if (depth > kShapeStructureDepth || !ts_tree_cursor_goto_first_child(cursor)) return;
+    bool wrote_child = false;
+    do {
+        if (!ts_node_is_named(ts_tree_cursor_current_node(cursor))) continue;
+        out += wrote_child ? ',' : '(';
+        wrote_child = true;
+        shape_structure(cursor, depth + 1, node_count, out);
+    } while (ts_tree_cursor_goto_next_sibling(cursor));
+    ts_tree_cursor_goto_parent(cursor);
+    if (wrote_child) out += ')';
+}
+
+std::vector<Shape> collect_shapes(const TextIndex& index, const TSTree* tree) {
+    std::vector<Shape> shapes;
+    if (tree == nullptr) return shapes;
+    Cursor cursor(ts_tree_root_node(tree));
+    std::vector<Candidate> candidates;
+    collect_shape_nodes(cursor.get(), 0, candidates, index);
+
+    shapes.reserve(candidates.size());
+    std::string structure;  // one buffer for every candidate
+    for (Candidate& candidate : candidates) {
+        ts_tree_cursor_reset(cursor.get(), candidate.node);
+        structure.clear();
+        std::uint32_t node_count = 0;
+        shape_structure(cursor.get(), 0, node_count, structure);
+        Shape shape;
+        shape.name = std::move(candidate.name);
+        shape.kind = std::move(candidate.kind);
+        shape.line = node_line(candidate.node);
+        shape.end_line = node_end_line(candidate.node);
+        shape.hash = lower_hex(wyhash_bytes(structure));
+        shape.node_count = node_count;
+        shapes.push_back(std::move(shape));
+    }
+    return shapes;
+}
+
+std::vector<ShapeView> shape_views(const std::vector<Shape>& shapes) {
+    std::vector<ShapeView> views;
+    views.reserve(shapes.size());
+    for (const Shape& s : shapes) {
+        ShapeView v;
+        v.name = s.name;
+        v.kind = s.kind;
+        v.hash = s.hash;
+        v.line = s.line;
+        v.end_line = s.end_line;
+        v.node_count = s.node_count;
+        views.push_back(v);
+    }
+    return views;
+}
+
+}  // namespace tarnid

@@ -1,0 +1,195 @@
+#include "textutil/doc_summary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnid {
+namespace {
+
+constexpr std::string_view kSplitReason = "a cut would split a surrogate pair";
+const std::string kGrin = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
+
+// Lines as the job driver hands them over: split at line feeds, one trailing CR removed.
+std::vector<std::string_view> split_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        std::string_view piece = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+        lines.push_back(piece);
+        if (end == std::string_view::npos) return lines;
+        start = end + 1;
+    }
+}
+
+struct Expected {
+    std::optional<std::string> summary;
+    bool declined = false;
+};
+const Expected kNone{};
+Expected text(std::string s) { return {std::move(s), false}; }
+const Expected kDeclined{std::nullopt, true};
+
+void expect_lookup(const DocLookup& got, const Expected& want, const std::string& label) {
+    EXPECT_EQ(got.summary, want.summary) << label;
+    EXPECT_EQ(got.declined(), want.declined) << label;
+    if (want.declined) {
+        EXPECT_EQ(got.decline, kSplitReason) << label;
+    }
+}
+
+struct LookupCase {
+    const char* name;
+    std::string source;
+    std::size_t line;  // 1-based line of the declaration
+    Expected want;
+};
+
+void run_lookup_cases(const std::vector<LookupCase>& cases) {
+    for (const LookupCase& c : cases) {
+        const std::vector<std::string_view> lines = split_lines(c.source);
+        expect_lookup(doc_for_symbol(lines, c.line - 1), c.want, c.name);
+    }
+}
+
+TEST(DocSummary, PythonDocstrings) {
+    run_lookup_cases({
+        {"one-line docstring", "def add(a, b):\n    \"\"\"Returns the sum.\"\"\"\n    return a + b\n", 1,
+         text("Returns the sum.")},
+        {"apostrophes, class line", "class Point:\n    '''A point in the plane.'''\n", 1,
+         text("A point in the plane.")},
+        {"async def", "async def run():\n    \"\"\"Runs the job.\"\"\"\n", 1, text("Runs the job.")},
+        {"indented method", "class A:\n    def m(self):\n        \"\"\"Method doc text.\"\"\"\n", 2,
+         text("Method doc text.")},
+        // A too-short docstring decides: the comment above is not used.
+        {"short docstring hides the comment above", "# Adds two numbers.\ndef f():\n    \"\"\"Doc.\"\"\"\n", 2,
+         kNone},
+        {"opens alone, closes three lines later",
+         "def f():\n    \"\"\"\n    First line\n    second   line.\n    \"\"\"\n    return 1\n", 1,
+         text("First line second line.")},
+        {"closes mid-line", "def f():\n    \"\"\"Starts here\n    ends here.\"\"\" trailing\n", 1,
+         text("Starts here ends here.")},
+        {"never closes: nine more lines",
+         "def f():\n    \"\"\"Start\n    a\n    b\n    c\n    d\n    e\n    f\n    g\n    h\n    i\n    j\n    k\n", 1,
+         text("Start a b c d e f g h i")},
+        {"other quotes do not close", "def f():\n    '''Mixed \"\"\" quotes\n    end.'''\n", 1,
+         text("Mixed \"\"\" quotes end.")},
+        {"one blank line before it", "def f():\n\n    \"\"\"After a blank line.\"\"\"\n", 1,
+         text("After a blank line.")},
+        {"two blank lines before it", "def f():\n\n\n    \"\"\"Too far away.\"\"\"\n", 1, kNone},
+        {"code before it", "def f():\n    x = 1\n    \"\"\"Not a docstring.\"\"\"\n", 1, kNone},
+        // A decorated definition that starts at its decorator: no docstring, the comment above.
+        {"entry on a decorator line", "# Comment above.\n@cache\ndef f():\n    \"\"\"Cached value.\"\"\"\n", 2,
+         text("Comment above.")},
+        {"def line at the end of the file", "# Trailing def.\ndef f():", 2, text("Trailing def.")},
+        {"not a def line", "x = 1\n    \"\"\"Looks like a docstring.\"\"\"\n", 1, kNone},
+    });
+}
+
+TEST(DocSummary, BlockComments) {
+    run_lookup_cases({
+        {"one-line doc comment", "/** Adds two numbers. */\nfunction add() {}\n", 2, text("Adds two numbers.")},
+        {"one-line plain comment, one blank line", "/* Adds two numbers. */\n\nfunction add() {}\n", 3,
+         text("Adds two numbers.")},
+        {"two blank lines", "/* Adds two numbers. */\n\n\nfunction add() {}\n", 4, kNone},
+        {"empty one-line comment", "/** */\nfunction f() {}\n", 2, kNone},
+        {"text on the opening line, closer alone above", "/** Opening text here.\n */\nfunction f() {}\n", 3,
+         text("Opening text here.")},
+        {"opening line text plus the line below",
+         "/** Opening text\n * and more. */\nint f();\n", 3, kNone},
+        {"unterminated opener two lines up", "/** Opening text here.\n\nint f();\n", 3, text("Opening text here.")},
+        {"opener alone two up, text below it", "/*\n   Body text here.\nint f();\n", 3, kNone},
+        // Step 2 stops on the text line; no line comment there either.
+        {"three-line block", "/**\n * Text line.\n */\nfunction f() {}\n", 4, kNone},
+        {"closing text line", "/* First part\n   second part */\nfunction f() {}\n", 3, kNone},
+        {"opener alone and closer", "/**\n */\nfunction f() {}\n", 3, kNone},
+        {"only closers above", "*/\n*/\nfunction f() {}\n", 3, kNone},
+        {"a one-byte line above", "}\nfunction f() {}\n", 2, kNone},
+        // The closer is removed only at the end of the line, so the code stays in the text.
+        {"comment, then code on the same line", "/* Adds things. */ int x;\nint f();\n", 2,
+         text("Adds things. */ int x;")},
+        {"declaration on the first line", "function f() {}\n", 1, kNone},
+        {"blank first line", "\nfunction f() {}\n", 2, kNone},
+    });
+}
+
+TEST(DocSummary, LineComments) {
+    run_lookup_cases({
+        {"three slash-slash lines", "// One.\n// Two.\n// Three.\nfunction f() {}\n", 4, text("One. Two. Three.")},
+        {"stops at code", "x = 1;\n// Only this line.\nfunction f() {}\n", 3, text("Only this line.")},
+        {"triple-slash block stops at a double-slash line", "// Plain.\n/// Doc one.\n/// Doc two.\nfn f() {}\n",
+         4, text("Doc one. Doc two.")},
+        // In a "//" block a "///" line belongs to it and keeps its third slash.
+        {"double-slash block takes a triple-slash line", "/// Triple.\n// Double.\nfn f() {}\n", 3,
+         text("/ Triple. Double.")},
+        {"one blank line between", "// Blank gap doc.\n\nfunction f() {}\n", 3, text("Blank gap doc.")},
+        {"two blank lines between", "// Blank gap doc.\n\n\nfunction f() {}\n", 4, kNone},
+        {"blank line inside the run ends it", "// Upper part.\n\n// Lower part.\nfunction f() {}\n", 4,
+         text("Lower part.")},
+        {"indented, tabs inside", "\t// Indented\t\tcomment.\n\tfunction f() {}\n", 2, text("Indented comment.")},
+        {"hash comments lose one hash", "# First line.\n##   Second   line.\ndef f():\n    pass\n", 3,
+         text("First line. # Second line.")},
+        {"shebang directly above", "#!/usr/bin/env python\ndef main():\n    pass\n", 2, kNone},
+        // The upward walk takes every line that begins with "#", a shebang too.
+        {"shebang above a hash comment", "#!/bin/sh\n# Runs it.\nfoo() {\n", 3, text("!/bin/sh Runs it.")},
+        {"too short after joining", "// a\n// b\nfunction f() {}\n", 3, kNone},
+        {"CRLF lines", "// Windows line one.\r\n// Two.\r\nfunction f() {}\r\n", 3, text("Windows line one. Two.")},
+    });
+}
+
+TEST(DocSummary, SummaryLengthsAndCuts) {
+    const std::string a80(80, 'a');
+    const std::string a81(81, 'a');
+    const std::string e_acute = "\xC3\xA9";  // one unit, two bytes
+    std::string e80, e81;
+    for (int i = 0; i < 80; ++i) e80 += e_acute;
+    e81 = e80 + e_acute;
+    std::string e77;
+    for (int i = 0; i < 77; ++i) e77 += e_acute;
+
+    struct Case {
+        const char* name;
+        std::string input;
+        Expected want;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", kNone},
+        {"white space only", " \t\xC2\xA0\xE3\x80\x80 ", kNone},
+        {"four units", "Doc.", kNone},
+        {"five units", "Docs.", text("Docs.")},
+        {"four units after collapsing", "  a \t b  ", kNone},
+        {"JavaScript white-space runs", "a\xC2\xA0\xE3\x80\x80\tb\n\r\vc", text("a b c")},
+        {"U+0085 is no white space", "ab\xC2\x85" "cd", text("ab\xC2\x85" "cd")},
+        {"80 ASCII units stay", a80, text(a80)},
+        {"81 ASCII units are cut", a81, text(std::string(77, 'a') + "...")},
+        {"80 units after collapsing tabs", std::string(40, 'a') + "\t\t\t" + std::string(39, 'b'),
+         text(std::string(40, 'a') + " " + std::string(39, 'b'))},
+        {"80 two-byte units stay", e80, text(e80)},
+        {"81 two-byte units are cut", e81, text(e77 + "...")},
+        {"astral pair ends at unit 80", std::string(78, 'a') + kGrin, text(std::string(78, 'a') + kGrin)},
+        {"astral pair at units 80-81", std::string(79, 'a') + kGrin, text(std::string(77, 'a') + "...")},
+        {"astral pair ends at the cut", std::string(75, 'a') + kGrin + "bbbb",
+         text(std::string(75, 'a') + kGrin + "...")},
+        {"astral pair across the cut", std::string(76, 'a') + kGrin + "bbbb", kDeclined},
+    };
+    for (const Case& c : cases) expect_lookup(summarise_doc(c.input), c.want, c.name);
+}
+
+TEST(DocSummary, LookupsGoThroughTheSummary) {
+    const std::string long_text = std::string(76, 'x') + kGrin + " tail";
+    run_lookup_cases({
+        {"docstring cut splits a pair", "def f():\n    \"\"\"" + long_text + "\"\"\"\n", 1, kDeclined},
+        {"block comment cut splits a pair", "/** " + long_text + " */\nint f();\n", 2, kDeclined},
+        {"line comments cut", "// " + std::string(50, 'a') + "\n// " + std::string(40, 'b') + "\nint f();\n", 3,
+         text(std::string(50, 'a') + " " + std::string(26, 'b') + "...")},
+        {"docstring white space collapsed", "def f():\n    \"\"\"Tabs\t\tand   spaces.\"\"\"\n", 1,
+         text("Tabs and spaces.")},
+    });
+}
+
+}  // namespace
+}  // namespace tarnid

@@ -1,0 +1,54 @@
+// A whole job over a real file of every available grammar.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "analysis/run_job.h"
+
+namespace tarnid {
+namespace {
+
+struct Sample {
+    const char* file;
+    const char* language;
+};
+
+const Sample kSamples[] = {
+    {"sample.c", "c"},           {"sample.go", "go"},         {"sample.tsx", "typescript"},
+    {"sample.cpp", "cpp"},       {"sample.php", "php"},       {"sample.lua", "lua"},
+    {"sample.zig", "zig"},       {"sample.css", "css"},       {"sample.vue", "vue"},
+    {"sample.elm", "elm"},       {"sample.swift", "swift"},   {"sample.scala", "scala"},
+    {"sample.ml", "ocaml"},      {"sample.el", "elisp"},      {"sample.jl", "julia"},
+    {"sample.py", "python"},     {"sample.kt", "kotlin"},     {"sample.ex", "elixir"},
+    {"sample.tla", "tlaplus"},   {"sample.sol", "solidity"},  {"sample.js", "javascript"},
+    {"sample.rs", "rust"},       {"Sample.java", "java"},     {"sample.rb", "ruby"},
+    {"sample.dart", "dart"},     {"sample.sh", "bash"},       {"sample.m", "objc"},
+    {"sample.html", "html"},     {"sample.json", "json"},     {"sample.toml", "toml"},
+    {"sample.yaml", "yaml"},     {"sample.cs", "csharp"},
+};
+
+TEST(Samples, EveryGrammarGivesAnOutlinedAnswerWithItsMinhashBlocks) {
+    AnalysisContext context;
+    const std::regex minhash(R"re("minhash":\[(\d+),(\d+)\])re");
+    for (const Sample& s : kSamples) {
+        Job job;
+        job.id = 1;
+        job.absPath = std::string(TARNID_TEST_DATA) + "/samples/" + s.file;
+        job.relPath = s.file;
+        job.language = s.language;
+        job.wantDocSummaries = true;
+        const JobOutcome o = run_job(context, job);
+        ASSERT_EQ(o.kind, JobOutcome::Kind::answered) << s.file << ": " << o.reason;
+        EXPECT_NE(o.head.find("\"outlined\":true"), std::string::npos) << s.file;
+        std::uint64_t expected_offset = 0;
+        for (auto it = std::sregex_iterator(o.head.begin(), o.head.end(), minhash); it != std::sregex_iterator(); ++it) {
+            EXPECT_EQ(std::stoull((*it)[1]), expected_offset) << s.file;
+            EXPECT_EQ((*it)[2], "512") << s.file;
+            expected_offset += 512;
+        }
+        EXPECT_EQ(o.body.size(), expected_offset) << s.file;
+    }
+}
+
+}  // namespace
+}  // namespace tarnid

@@ -23,7 +23,9 @@ Outline make_outline(const Shape& s) {
         outline.entries.push_back({"v" + std::to_string(k), k % 2 ? "constant" : "variable", 1, 1});
     }
     outline.imports = s.imports;
-    for (const std::string& name : s.exported) outline.exports.push_back({name, "variable", 1, std::nullopt, std::nullopt});
+    for (const std::string& name : s.exported) {
+        outline.exports.push_back({name, "variable", 1, std::nullopt, std::nullopt});
+    }
     return outline;
 }
 

@@ -65,7 +65,8 @@ void run_cases(const std::vector<ClauseCase>& cases) {
 
 TEST(ImportClauses, ScriptClausesTakeImportedNamesNotAliases) {
     run_cases({
-        {"typescript", "import D, { a, b as c, type T } from \"m\";\n", "import_statement", {"D", "a", "b", "T"}, {"T"}},
+        {"typescript", "import D, { a, b as c, type T } from \"m\";\n", "import_statement",
+         {"D", "a", "b", "T"}, {"T"}},
         {"typescript", "import * as ns from \"m\";\n", "import_statement", {"ns"}},
         {"typescript", "import D, * as ns from \"m\";\n", "import_statement", {"D", "ns"}},
         {"typescript", "import \"side\";\n", "import_statement", {}},
@@ -191,7 +192,7 @@ TEST(ImportClauses, NonAsciiTextIsCutAtTheRightBytes) {
 
 // No solidity node has the kind the brace-list rule names, so a scala node of that kind stands in.
 TEST(ImportClauses, BraceListTakesAliasesAndSkipsEmptyPieces) {
-    AnalysisContext context;
+    AnalysisContext& context = shared_context();
     const std::string text = "import a.{A, B as C, D => E, }\nimport b.c\n";
     const TextIndex index = build_text_index(text);
     const ParseOutcome parsed = parse_text(context, "scala", index);
@@ -209,7 +210,7 @@ TEST(ImportClauses, BraceListTakesAliasesAndSkipsEmptyPieces) {
 }
 
 TEST(ImportClauses, WalkerOnlyAppends) {
-    AnalysisContext context;
+    AnalysisContext& context = shared_context();
     const std::string text = "import { a, type T } from \"m\";\n";
     const TextIndex index = build_text_index(text);
     const ParseOutcome parsed = parse_text(context, "typescript", index);

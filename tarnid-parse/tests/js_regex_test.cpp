@@ -58,6 +58,7 @@ TEST(JsRegexTranslate, ExactEngineText) {
         {R"((?<name>x)(?:y))", R"((?P<name>x)(?:y))"},
         {R"(\u{1F600}\u00e9\x41\t)", R"(\x{1F600}\x{E9}A\x{9})"},
         {R"(\{\$)", R"(\{\$)"},
+        {R"(\cA[\cJ])", R"(\x{1}[\x{A}])"},
     };
     for (const Case& c : cases) EXPECT_EQ(translate_js_regex(c.js), c.engine) << c.js;
 }

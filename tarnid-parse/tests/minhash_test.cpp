@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,17 @@ TEST(Minhash, EqualsThePlainDefinition) {
     const MinhashSeeds seeds = make_minhash_seeds();
     for (const auto& tokens : streams) {
         EXPECT_EQ(signature(tokens), by_definition(seeds, tokens)) << tokens.size() << " tokens";
+    }
+}
+
+TEST(Minhash, VectorFormEqualsTheScalarForm) {
+    std::mt19937 random(7);
+    const std::vector<std::string> vocabulary = {"$I", "$S", "$N", "(", ")", "{", "}", ";", "return", "if", "\xEF\xBF\xBD"};
+    const MinhashSeeds seeds = make_minhash_seeds();
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::string_view> tokens(random() % 400);
+        for (auto& t : tokens) t = vocabulary[random() % vocabulary.size()];
+        ASSERT_EQ(minhash_signature(seeds, tokens), minhash_signature_scalar(seeds, tokens)) << round;
     }
 }
 

@@ -132,21 +132,22 @@ TEST(OutlineDeclHelpers, FirstNamedChildOfKindSkipsAnonymousChildren) {
 TEST(OutlineDecl, PythonDecoratorsAndMethods) {
     const std::string text =
         "@first\n"              // 1
-        "@second(\n"            // 2
-        "    arg)\n"            // 3
-        "def top():\n"          // 4
-        "    pass\n"            // 5
-        "\n"                    // 6
-        "class Box:\n"          // 7
-        "    def open(self):\n"  // 8
-        "        pass\n"        // 9
-        "\n"                    // 10
-        "    @property\n"       // 11
-        "    def size(self):\n"  // 12
-        "        return 1\n";   // 13
+        "# between decorators\n"  // 2
+        "@second(\n"            // 3
+        "    arg)\n"            // 4
+        "def top():\n"          // 5
+        "    pass\n"            // 6
+        "\n"                    // 7
+        "class Box:\n"          // 8
+        "    def open(self):\n"  // 9
+        "        pass\n"        // 10
+        "\n"                    // 11
+        "    @property\n"       // 12
+        "    def size(self):\n"  // 13
+        "        return 1\n";   // 14
     const Outline outline = outline_of("python", text);
     EXPECT_EQ(entries_of(outline),
-              (Lines{"top function 1-5", "Box class 7-13", "open method 8-9", "size method 11-13"}));
+              (Lines{"top function 1-6", "Box class 8-14", "open method 9-10", "size method 12-14"}));
 }
 
 TEST(OutlineDecl, RustAttributesStopAtACommentAndImplMethods) {
@@ -224,24 +225,27 @@ TEST(OutlineDecl, CaptureNamesGiveTheirKinds) {
 // Query shapes the built-in texts never use: a name without a kind, a kind outside the table, a
 // later capture of a role that is already taken.
 TEST(OutlineDecl, CaptureRolesOfUnusualMatches) {
-    const std::string text = "@d\ndef f(a):\n    pass\n";
+    const std::string decorated = "@d\ndef f(a):\n    pass\n";
     struct RoleCase {
         const char* query;
+        std::string text;
         Lines expected;
     };
     const std::vector<RoleCase> cases = {
-        {"(function_definition name: (identifier) @name)", {"f unknown 2-3"}},
-        {"(function_definition name: (identifier) @name) @thing", {"f unknown 1-3"}},
-        {"(function_definition name: (identifier) @name parameters: (parameters (identifier) @name)) @func",
+        {"(function_definition name: (identifier) @name)", decorated, {"f unknown 2-3"}},
+        // Without a kind the line is the name's own, the end line its parent's.
+        {"(parenthesized_expression (identifier) @name)", "x = (\n    y\n)\n", {"y unknown 2-3"}},
+        {"(function_definition name: (identifier) @name) @thing", decorated, {"f unknown 1-3"}},
+        {"(function_definition name: (identifier) @name parameters: (parameters (identifier) @name)) @func", decorated,
          {"f function 1-3"}},
         {"(decorated_definition (decorator) @class definition: (function_definition name: (identifier) @name) @func)",
-         {"f class 1-1"}},
-        {"(function_definition parameters: (parameters) @func)", {}},
-        {"(function_definition name: (identifier) @name) @import", {}},
+         decorated, {"f class 1-1"}},
+        {"(function_definition parameters: (parameters) @func)", decorated, {}},
+        {"(function_definition name: (identifier) @name) @import", decorated, {}},
     };
     for (const auto& c : cases) {
         const GrammarEntry entry = entry_with_query("python", c.query);
-        EXPECT_EQ(entries_of(outline_with(entry, "python", text)), c.expected) << c.query;
+        EXPECT_EQ(entries_of(outline_with(entry, "python", c.text)), c.expected) << c.query;
     }
 }
 

@@ -56,7 +56,7 @@ std::string render(const std::vector<Expected>& imports) {
     return out;
 }
 
-std::vector<Import> imports_of(const char* language, const std::string& text, const char* abs_path = "/p/f") {
+std::vector<Import> imports_of(const char* language, const std::string& text) {
     AnalysisContext& context = shared_context();
     const GrammarEntry* entry = grammar_entry(context.grammars, language);
     EXPECT_NE(entry, nullptr) << language;
@@ -65,7 +65,7 @@ std::vector<Import> imports_of(const char* language, const std::string& text, co
     const ParseOutcome parsed = parse_text(context, language, index);
     EXPECT_TRUE(parsed.tree) << language << ": " << parsed.reason;
     if (!parsed.tree) return {};
-    return build_outline(*entry, index, parsed.tree.get(), language, abs_path).imports;
+    return build_outline(*entry, index, parsed.tree.get(), language, "/p/f").imports;
 }
 
 struct ImportCase {

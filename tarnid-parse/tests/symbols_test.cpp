@@ -262,7 +262,9 @@ TEST(SymbolRecords, DuplicateNameAndLineKeepsTheFirst) {
 
 TEST(SymbolRecords, AtMostTenThousandEntryRecords) {
     Outline outline;
-    for (std::uint32_t k = 0; k <= 10000; ++k) outline.entries.push_back({"f" + std::to_string(k), "function", k + 1, std::nullopt});
+    for (std::uint32_t k = 0; k <= 10000; ++k) {
+        outline.entries.push_back({"f" + std::to_string(k), "function", k + 1, std::nullopt});
+    }
     outline.exports = {
         {"f10000", "function", 1, std::nullopt, std::nullopt},  // an entry beyond the limit still hides it
         {"e", "variable", 1, std::nullopt, std::nullopt},
@@ -275,7 +277,9 @@ TEST(SymbolRecords, AtMostTenThousandEntryRecords) {
     // The limit counts records, not entries: a filtered local makes room for one more.
     Outline with_local;
     with_local.entries.push_back({"local", "variable", 1, 1});
-    for (std::uint32_t k = 0; k < 10000; ++k) with_local.entries.push_back({"g" + std::to_string(k), "function", k + 2, std::nullopt});
+    for (std::uint32_t k = 0; k < 10000; ++k) {
+        with_local.entries.push_back({"g" + std::to_string(k), "function", k + 2, std::nullopt});
+    }
     const SymbolDescription d2 = describe(with_local, {"      local = 1"});
     ASSERT_EQ(d2.records.size(), 10000u);
     EXPECT_EQ(d2.records.back().name, "g9999");
@@ -380,7 +384,9 @@ std::vector<std::optional<std::string>> qualified_by_scan(const std::vector<Symb
 TEST(SymbolQualifiedNames, AgreeWithAScanOfAllContainers) {
     std::mt19937 random(12345);
     const char* const kinds[] = {"class", "enum", "interface", "namespace", "module", "function", "type", "method"};
-    auto pick = [&](std::uint32_t lo, std::uint32_t hi) { return std::uniform_int_distribution<std::uint32_t>(lo, hi)(random); };
+    auto pick = [&](std::uint32_t lo, std::uint32_t hi) {
+        return std::uniform_int_distribution<std::uint32_t>(lo, hi)(random);
+    };
     for (int round = 0; round < 300; ++round) {
         Outline outline;
         const std::uint32_t count = pick(1, 40);
@@ -392,7 +398,8 @@ TEST(SymbolQualifiedNames, AgreeWithAScanOfAllContainers) {
         }
         for (std::uint32_t k = pick(0, 4); k > 0; --k) {
             const std::uint32_t line = pick(1, 25);
-            outline.exports.push_back({"x" + std::to_string(k), kinds[pick(0, 7)], line, line + pick(0, 3), std::nullopt});
+            const std::uint32_t end = line + pick(0, 3);
+            outline.exports.push_back({"x" + std::to_string(k), kinds[pick(0, 7)], line, end, std::nullopt});
         }
         const SymbolDescription d = describe(outline, {});
         const std::vector<std::optional<std::string>> expected = qualified_by_scan(d.records);

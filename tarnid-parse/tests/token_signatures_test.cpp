@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "analysis/parse.h"
 #include "clone/minhash.h"
 #include "clone/token_pattern.h"
+#include "js/text.h"
+#include "tables.h"
 
 namespace tarnid {
 namespace {
@@ -132,6 +137,80 @@ TEST(TokenSigTokens, CommentsPerJobLanguage) {
         {"TypeScript", "a // b", {"$I", "/", "/", "$I"}},  // names are exact
     };
     for (const Case& c : cases) EXPECT_EQ(tokens_of(c.language, c.slice), c.tokens) << c.language << ": " << c.slice;
+}
+
+// The tokens by the plain rule: an unanchored search of the combined pattern from the position,
+// the capture of the group "comment", and the Lua long comments found with a text search.
+Tokens plain_tokens(const JsRegex& combined, bool lua, std::string_view slice) {
+    Tokens out;
+    std::size_t pos = 0;
+    while (pos <= slice.size()) {
+        if (lua) {
+            pos = slice.size() - js_trim_start(slice.substr(pos)).size();
+            if (pos == slice.size()) break;
+            if (slice.substr(pos).starts_with("--[")) {
+                const std::size_t level = slice.find_first_not_of('=', pos + 3);
+                if (level != std::string_view::npos && slice[level] == '[') {
+                    const std::string close = "]" + std::string(level - pos - 3, '=') + "]";
+                    const std::size_t at = slice.find(close, level + 1);
+                    if (at != std::string_view::npos) {
+                        pos = at + close.size();
+                        continue;
+                    }
+                }
+            }
+        }
+        const auto caps = combined.captures(slice, pos);
+        if (!caps) break;
+        const std::string_view m = (*caps)[0]->in(slice);
+        pos = (*caps)[0]->end;
+        if ((*caps)[1]) continue;
+        const char b = m.front();
+        if (b == '"' || b == '\'' || b == '`') {
+            out.push_back("$S");
+        } else if (std::isdigit(static_cast<unsigned char>(b))) {
+            out.push_back("$N");
+        } else if (std::isalpha(static_cast<unsigned char>(b)) || b == '_' || b == '$') {
+            out.push_back(tables().cloneKeywords.contains(m) ? std::string(m) : "$I");
+        } else if (m.size() == 4) {
+            out.insert(out.end(), 2, kFffd);
+        } else {
+            out.push_back(std::string(m));
+        }
+    }
+    return out;
+}
+
+TEST(TokenSigTokens, EqualsThePlainRule) {
+    // Texts over the characters that open comments, strings and numbers, white space included.
+    const std::vector<std::string> atoms = {"/", "*", "#", "(", ")", ";", "-", "{", "}", "<", "!", "[", "]", "=",
+                                            "a", "if", "1", ".", "e", " ", "\n", "\r", "\"", "'", "`", "\\",
+                                            "\xC2\xA0", "\xE2\x80\x83", "\xF0\x9F\x98\x80", "é"};
+    std::vector<std::string> texts = {"<!-- x -->", "<!-", "(* x *)", "{- x -}", "/* x */ y", "--[==[ a ]] ]==] b",
+                                      "--[[ open\nx", R"("""a"b""" '''c''')", "0x1F 1_0.5e-3f 42L"};
+    for (const std::string& a : atoms) {
+        for (const std::string& b : atoms) texts.push_back(a + b);
+    }
+    std::mt19937 random(11);
+    for (int i = 0; i < 1500; ++i) {
+        std::string t;
+        for (std::size_t n = random() % 24; n > 0; --n) t += atoms[random() % atoms.size()];
+        texts.push_back(t);
+    }
+    for (const std::string language :
+         {"typescript", "python", "ocaml", "ini", "html", "sql", "lua", "elm", "css", "markdown"}) {
+        AnalysisContext context;
+        TokenPattern& pattern = token_pattern_for(context, language);
+        const JsRegex combined = compile_js_regex(combined_pattern_text(language));
+        std::vector<std::string_view> tokens;
+        for (const bool lua : {false, true}) {
+            for (const std::string& text : texts) {
+                tokenize_slice(pattern, lua, text, {}, tokens);
+                ASSERT_EQ(Tokens(tokens.begin(), tokens.end()), plain_tokens(combined, lua, text))
+                    << language << (lua ? " (lua rule) '" : " '") << text << "'";
+            }
+        }
+    }
 }
 
 TEST(TokenSigTokens, LuaLongComments) {
@@ -366,7 +445,7 @@ TEST(TokenSignatures, PatternCacheIsKeyedByJobLanguage) {
     const auto py = source.run("python", {entry("f", 1, 6)});
     ASSERT_EQ(source.context.regexes.size(), 1u);
     const TokenPattern* python_pattern = source.context.regexes.at("python").get();
-    EXPECT_EQ(python_pattern->regex.js_pattern(), combined_pattern_text("python"));
+    EXPECT_EQ(python_pattern->regex.js_pattern(), anchored_pattern_text("python"));
 
     // The job language, not the path language, picks the comment syntax.
     const auto c = source.run("c", {entry("f", 1, 6)});

@@ -20,9 +20,8 @@ bool is_barrel_path(std::string_view rel_path) {
 }
 
 std::size_t own_declarations(const Outline& outline) {
-    return static_cast<std::size_t>(std::count_if(outline.entries.begin(), outline.entries.end(), [](const OutlineEntry& e) {
-        return e.kind != "variable" && e.kind != "constant";
-    }));
+    const auto own = [](const OutlineEntry& e) { return e.kind != "variable" && e.kind != "constant"; };
+    return static_cast<std::size_t>(std::count_if(outline.entries.begin(), outline.entries.end(), own));
 }
 
 // A relative import re-exports everything ("*") or the specifiers the file exports again.

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "analysis/grammar_registry.h"
+#include "analysis/stage_times.h"
 #include "ts_handles.h"
 
 namespace tarnid {
@@ -29,6 +30,8 @@ struct AnalysisContext {
     // A job language's compiled comment-and-token pattern.
     std::unordered_map<std::string, std::unique_ptr<TokenPattern>> regexes;
     MinhashSeeds minhash_seeds;
+    // Set only by the benchmark: where the job driver adds the time of each stage.
+    StageTimes* stage_times = nullptr;
 };
 
 }  // namespace tarnid

@@ -4,17 +4,22 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/barrel.h"
 #include "analysis/encoders.h"
 #include "analysis/export_names.h"
 #include "analysis/parse.h"
 #include "analysis/result.h"
+#include "analysis/symbols.h"
+#include "clone/token_signatures.h"
 #include "cli/frames.h"
 #include "file_read.h"
 #include "identifiers.h"
 #include "js/text.h"
 #include "lang/path_language.h"
 #include "outline/build_outline.h"
+#include "shape/shapes.h"
 #include "tables.h"
+#include "textutil/doc_summary.h"
 #include "utf8.h"
 
 namespace tarnid {
@@ -41,6 +46,11 @@ bool has_line_separators(std::string_view text) {
     return false;
 }
 
+// Only these kinds of exported entries get a doc summary.
+bool has_doc_kind(std::string_view kind) {
+    return kind == "type" || kind == "class" || kind == "method" || kind == "function" || kind == "interface";
+}
+
 struct Lines {
     std::vector<std::string_view> raw;  // split at line feeds
     std::vector<std::string_view> lines;  // one trailing carriage return removed
@@ -64,9 +74,14 @@ Lines split_lines(std::string_view text) {
 
 JobOutcome run_job(AnalysisContext& context, const Job& job) {
     if (shadows_object_property(job.absPath)) return JobOutcome::declined("the file name shadows an object property");
-    std::optional<std::string> bytes = read_file_bytes(job.absPath);
-    if (!bytes) return JobOutcome::declined("the file could not be read");
-    const std::string text = decode_utf8_lossy(std::move(*bytes));
+    StageTimes* const times = context.stage_times;
+    std::string text;
+    {
+        StageScope timing(times, Stage::read);
+        std::optional<std::string> bytes = read_file_bytes(job.absPath);
+        if (!bytes) return JobOutcome::declined("the file could not be read");
+        text = decode_utf8_lossy(std::move(*bytes));
+    }
     if (has_line_separators(text)) return JobOutcome::declined("the file has Unicode line separators");
 
     const Tables& t = tables();
@@ -78,7 +93,10 @@ JobOutcome run_job(AnalysisContext& context, const Job& job) {
     result.lineCount = lines.raw.size();
     std::string body;
 
-    if (!non_code) result.identifiersJson = list_identifiers(text, job.language);
+    if (!non_code) {
+        StageScope timing(times, Stage::identifiers);
+        result.identifiersJson = list_identifiers(text, job.language);
+    }
 
     const bool too_large = text.empty() || utf16_len(text) >= kFirstRefusedLength;
     const std::string language = path_language(job.absPath, text);
@@ -90,17 +108,51 @@ JobOutcome run_job(AnalysisContext& context, const Job& job) {
         return JobOutcome::declined("the regex outline is not native");
     }
 
+    StageScope parse_timing(times, Stage::parse);
     const TextIndex index = build_text_index(text);
     ParseOutcome parsed = parse_text(context, language, index);
     if (!parsed.tree) return JobOutcome::declined(parsed.reason);
     const GrammarEntry& entry = *grammar_entry(context.grammars, language);
+    parse_timing.stop();
 
+    StageScope outline_timing(times, Stage::outline);
     const Outline outline = build_outline(entry, index, parsed.tree.get(), language, job.absPath);
     result.outlined = true;
     result.symbolCount = outline.entries.size();
     result.imports = normalise_imports(outline.imports);
     result.callsJson = encode_calls_json(call_views(outline));
     const ExportNameSet export_names = export_name_set(outline.exports);
+    outline_timing.stop();
+
+    {
+        StageScope timing(times, Stage::symbols);
+        const SymbolDescription symbols = describe_symbols(outline, export_names, lines.lines, job.relPath);
+        if (symbols.reason) return JobOutcome::declined(*symbols.reason);
+        result.symbolsJson = encode_symbols_json(symbol_views(symbols.records));
+        result.isBarrel = is_barrel(outline, export_names, job.relPath);
+    }
+
+    if (job.wantDocSummaries && !outline.entries.empty() && !export_names.empty()) {
+        StageScope timing(times, Stage::doc_summaries);
+        for (const OutlineEntry& e : outline.entries) {
+            if (!export_names.count(e.name) || !has_doc_kind(e.kind)) continue;
+            DocLookup doc = doc_for_symbol(lines.lines, e.line - 1);
+            if (doc.declined()) return JobOutcome::declined(doc.decline);
+            if (doc.summary) result.docSummaries.push_back({e.name, e.line, std::move(*doc.summary)});
+        }
+    }
+
+    {
+        StageScope timing(times, Stage::shapes);
+        result.shapesJson = encode_shapes_json(shape_views(collect_shapes(index, parsed.tree.get())));
+    }
+
+    {
+        StageScope timing(times, Stage::signatures);
+        if (const auto reason = add_token_signatures(context, job.language, text, lines.raw, outline.entries, entry,
+                                                     parsed.tree.get(), index, result, body))
+            return JobOutcome::declined(*reason);
+    }
 
     return write_answer(job.id, result, std::move(body));
 }

@@ -30,8 +30,8 @@ bool is_container_kind(std::string_view kind) {
 // Code points of JavaScript white space at the start of the line.
 std::size_t leading_space_count(std::string_view line) {
     const std::string_view space = line.substr(0, line.size() - js_trim_start(line).size());
-    return static_cast<std::size_t>(
-        std::count_if(space.begin(), space.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    const auto starts_code_point = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    return static_cast<std::size_t>(std::count_if(space.begin(), space.end(), starts_code_point));
 }
 
 // A variable declared inside a body (indented by more than two characters) is a local, unless
@@ -150,7 +150,7 @@ void add_qualified_names(std::vector<SymbolRecord>& records) {
         const std::uint32_t span_a = a.end_line - a.line;
         const std::uint32_t span_b = b.end_line - b.line;
         if (span_a != span_b) return span_a < span_b;
-        //MUT
+        if (a.line != b.line) return a.line < b.line;
         return a.index < b.index;
     });
     const std::size_t n = ranked.size();
@@ -158,7 +158,8 @@ void add_qualified_names(std::vector<SymbolRecord>& records) {
     // Slots ordered by end line; a slot holds its container's rank while the container is active.
     std::vector<std::size_t> by_end(n);
     std::iota(by_end.begin(), by_end.end(), std::size_t{0});
-    std::sort(by_end.begin(), by_end.end(), [&](std::size_t a, std::size_t b) { return ranked[a].end_line < ranked[b].end_line; });
+    std::sort(by_end.begin(), by_end.end(),
+              [&](std::size_t a, std::size_t b) { return ranked[a].end_line < ranked[b].end_line; });
     std::vector<std::size_t> slot_of(n);
     std::vector<std::uint32_t> slot_end(n);
     for (std::size_t s = 0; s < n; ++s) {
@@ -170,10 +171,12 @@ void add_qualified_names(std::vector<SymbolRecord>& records) {
 
     std::vector<std::size_t> by_line(n);
     std::iota(by_line.begin(), by_line.end(), std::size_t{0});
-    std::sort(by_line.begin(), by_line.end(), [&](std::size_t a, std::size_t b) { return ranked[a].line < ranked[b].line; });
+    std::sort(by_line.begin(), by_line.end(),
+              [&](std::size_t a, std::size_t b) { return ranked[a].line < ranked[b].line; });
     std::vector<std::size_t> order(records.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return records[a].line < records[b].line; });
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return records[a].line < records[b].line; });
 
     MinTree tree(n);
     std::size_t activated = 0;
@@ -225,6 +228,7 @@ std::string_view relpath_stem(std::string_view rel_path) {
 SymbolDescription describe_symbols(const Outline& outline, const ExportNameSet& export_names,
                                    const std::vector<std::string_view>& lines, std::string_view rel_path) {
     SymbolDescription out;
+    out.records.reserve(std::min(outline.entries.size(), kMaxEntryRecords) + outline.exports.size());
     if (!add_entry_records(outline, export_names, lines, out.records)) {
         out.records.clear();
         out.reason = kSurrogateSplitReason;

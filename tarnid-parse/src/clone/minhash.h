@@ -26,7 +26,10 @@ inline std::uint32_t minhash_mix(std::uint32_t hash, std::uint32_t seed) noexcep
 std::uint32_t shingle_hash(std::string_view t0, std::string_view t1, std::string_view t2);
 
 // Slot j: the smallest minhash_mix(shingle hash, seed j) over all shingles; 0xFFFFFFFF when the
-// stream has fewer than three tokens.
+// stream has fewer than three tokens. Uses vector instructions where the processor has them.
 MinhashValues minhash_signature(const MinhashSeeds& seeds, std::span<const std::string_view> tokens);
+
+// The same, one slot at a time: the reference the vector form must equal.
+MinhashValues minhash_signature_scalar(const MinhashSeeds& seeds, std::span<const std::string_view> tokens);
 
 }  // namespace tarnid

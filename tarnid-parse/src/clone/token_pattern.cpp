@@ -9,16 +9,16 @@ namespace tarnid {
 
 namespace {
 
-constexpr std::string_view kSlashComments = R"(\/\/[^\r\n\u2028\u2029]*|\/\*[\s\S]*?(?:\*\/|$))";
-constexpr std::string_view kHashComments = R"(\#[^\r\n]*)";
-constexpr std::string_view kOcamlComments = R"(\(\*[\s\S]*?(?:\*\)|$))";
-constexpr std::string_view kSemicolonComments = R"(;[^\r\n]*)";
-constexpr std::string_view kMarkupComments = R"(<!--[\s\S]*?(?:-->|$))";
-constexpr std::string_view kSqlComments = R"(--[^\r\n]*|\/\*[\s\S]*?(?:\*\/|$))";
-constexpr std::string_view kLuaComments = R"(--[^\r\n]*)";
-constexpr std::string_view kElmComments = R"(--[^\r\n]*|\{-[\s\S]*?(?:-\}|$))";
-constexpr std::string_view kCssComments = R"(\/\*[\s\S]*?(?:\*\/|$))";
-constexpr std::string_view kNoComments = R"([^\s\S])";
+const CommentSyntax kSlashComments{R"(\/\/[^\r\n\u2028\u2029]*|\/\*[\s\S]*?(?:\*\/|$))", {"//", "/*"}};
+const CommentSyntax kHashComments{R"(\#[^\r\n]*)", {"#", ""}};
+const CommentSyntax kOcamlComments{R"(\(\*[\s\S]*?(?:\*\)|$))", {"(*", ""}};
+const CommentSyntax kSemicolonComments{R"(;[^\r\n]*)", {";", ""}};
+const CommentSyntax kMarkupComments{R"(<!--[\s\S]*?(?:-->|$))", {"<!--", ""}};
+const CommentSyntax kSqlComments{R"(--[^\r\n]*|\/\*[\s\S]*?(?:\*\/|$))", {"--", "/*"}};
+const CommentSyntax kLuaComments{R"(--[^\r\n]*)", {"--", ""}};
+const CommentSyntax kElmComments{R"(--[^\r\n]*|\{-[\s\S]*?(?:-\}|$))", {"--", "{-"}};
+const CommentSyntax kCssComments{R"(\/\*[\s\S]*?(?:\*\/|$))", {"/*", ""}};
+const CommentSyntax kNoComments{R"([^\s\S])", {"", ""}};
 
 constexpr std::string_view kTokens =
     R"([a-zA-Z_$]\w*|0[xXbBoO][\da-fA-F_]+|\d[\d_.]*(?:[eE][+-]?\d+)?[fFdDlLuU]?|)"
@@ -28,7 +28,7 @@ static_assert(kTokens.size() == 213);
 
 }  // namespace
 
-std::string_view comment_pattern_text(std::string_view job_language) {
+const CommentSyntax& comment_syntax(std::string_view job_language) {
     const Tables& t = tables();
     if (t.slashCommentLanguages.contains(job_language)) return kSlashComments;
     if (t.hashCommentLanguages.contains(job_language)) return kHashComments;
@@ -45,7 +45,7 @@ std::string_view comment_pattern_text(std::string_view job_language) {
 std::string_view token_pattern_text() { return kTokens; }
 
 std::string combined_pattern_text(std::string_view job_language) {
-    const std::string_view comment = comment_pattern_text(job_language);
+    const std::string_view comment = comment_syntax(job_language).pattern;
     std::string out;
     out.reserve(16 + comment.size() + kTokens.size());
     out += "(?<comment>";
@@ -55,12 +55,16 @@ std::string combined_pattern_text(std::string_view job_language) {
     return out;
 }
 
+std::string anchored_pattern_text(std::string_view job_language) {
+    return "^(?:" + combined_pattern_text(job_language) + ")";
+}
+
 TokenPattern& token_pattern_for(AnalysisContext& context, std::string_view job_language) {
     std::string key(job_language);
     auto it = context.regexes.find(key);
     if (it == context.regexes.end()) {
         auto pattern = std::make_unique<TokenPattern>(
-            TokenPattern{compile_js_regex(combined_pattern_text(job_language)), {}});
+            TokenPattern{compile_js_regex(anchored_pattern_text(job_language)), &comment_syntax(job_language)});
         it = context.regexes.emplace(std::move(key), std::move(pattern)).first;
     }
     return *it->second;

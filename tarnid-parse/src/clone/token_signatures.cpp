@@ -1,10 +1,12 @@
 #include "clone/token_signatures.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "clone/minhash.h"
 #include "clone/token_pattern.h"
 #include "js/text.h"
+#include "panic.h"
 #include "tables.h"
 #include "ts_handles.h"
 
@@ -24,8 +26,10 @@ bool is_ascii_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool is_ascii_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The position just past a Lua long comment ("--[", k "=", "[" ... "]", k "=", "]") that opens
-// at `pos`, or none.
-std::optional<std::size_t> lua_long_comment_end(std::string_view s, std::size_t pos) {
+// at `pos`, or none. `failed_from` remembers, per level, the earliest opener whose closer was not
+// found: a later opener of that level searches a part of the same text and cannot find one either.
+std::optional<std::size_t> lua_long_comment_end(std::string_view s, std::size_t pos,
+                                                std::unordered_map<std::size_t, std::size_t>& failed_from) {
     if (s.size() - pos < 4 || s.compare(pos, 3, "--[") != 0) return std::nullopt;
     std::size_t i = pos + 3;
     std::size_t level = 0;
@@ -34,6 +38,8 @@ std::optional<std::size_t> lua_long_comment_end(std::string_view s, std::size_t 
         ++level;
     }
     if (i >= s.size() || s[i] != '[') return std::nullopt;
+    if (const auto known = failed_from.find(level); known != failed_from.end() && known->second <= pos)
+        return std::nullopt;
     for (std::size_t at = s.find(']', i + 1); at != std::string_view::npos; at = s.find(']', at + 1)) {
         std::size_t j = at + 1;
         std::size_t run = 0;
@@ -43,8 +49,55 @@ std::optional<std::size_t> lua_long_comment_end(std::string_view s, std::size_t 
         }
         if (run == level && j < s.size() && s[j] == ']') return j + 1;
     }
+    failed_from.emplace(level, pos);
     return std::nullopt;
 }
+
+// The token pattern's string alternatives, scanned by hand. A quote without a closer would make
+// the pattern run to the end of the slice and then fall back to the one-character token, once per
+// such quote: quadratic on text full of unmatched quotes. A scan that fails from one opener fails
+// from every later opener of the same kind (a later opener sits inside an escape pair of the
+// failed scan, whose pairing it then shares), so each kind is scanned to the end at most once.
+class QuoteScanner {
+public:
+    // The end of the token that the pattern matches at `pos`, where slice[pos] is a quote.
+    std::size_t token_end(std::string_view s, std::size_t pos) {
+        const char q = s[pos];
+        if (q != '`' && s.size() - pos >= 3 && s[pos + 1] == q && s[pos + 2] == q) {
+            if (const auto end = scan(s, pos, q == '"' ? kTripleDouble : kTripleSingle)) return *end;
+        }
+        const Kind kind = q == '"' ? kDouble : q == '\'' ? kSingle : kBacktick;
+        if (const auto end = scan(s, pos, kind)) return *end;
+        return pos + 1;  // the quote alone, as punctuation
+    }
+
+private:
+    enum Kind { kTripleDouble, kTripleSingle, kDouble, kSingle, kBacktick, kKinds };
+
+    std::optional<std::size_t> scan(std::string_view s, std::size_t pos, Kind kind) {
+        if (pos >= failed_from_[kind]) return std::nullopt;
+        const bool triple = kind == kTripleDouble || kind == kTripleSingle;
+        const char q = s[pos];
+        std::size_t i = pos + (triple ? 3 : 1);
+        for (;;) {
+            if (triple && s.size() - i >= 3 && s[i] == q && s[i + 1] == q && s[i + 2] == q) return i + 3;
+            if (i >= s.size()) break;
+            if (s[i] == '\\') {
+                if (i + 1 >= s.size()) break;  // an escape needs its character
+                i += 2;  // quotes and backslashes are ASCII: skipping one byte of a longer character is safe
+            } else if (!triple && s[i] == q) {
+                return i + 1;
+            } else {
+                ++i;
+            }
+        }
+        failed_from_[kind] = pos;
+        return std::nullopt;
+    }
+
+    std::size_t failed_from_[kKinds] = {std::string_view::npos, std::string_view::npos, std::string_view::npos,
+                                        std::string_view::npos, std::string_view::npos};
+};
 
 std::vector<std::size_t> line_starts(const std::vector<std::string_view>& raw_lines) {
     std::vector<std::size_t> starts;
@@ -91,6 +144,7 @@ void spans_of_slice(std::span<const OffsetPair> sorted, std::size_t s, std::size
 
 std::optional<std::vector<OffsetPair>> regex_literal_spans(const GrammarEntry& entry, const TSTree* tree) {
     if (!entry.regexQuery) return std::nullopt;
+    if (tree == nullptr) panic("regex literal spans need the syntax tree");
     std::vector<OffsetPair> out;
     const QueryCursorHandle cursor(ts_query_cursor_new());
     ts_query_cursor_exec(cursor.get(), entry.regexQuery.get(), ts_tree_root_node(tree));
@@ -120,17 +174,28 @@ void tokenize_slice(TokenPattern& pattern, bool lua_long_comments, std::string_v
     const StringSet& keywords = tables().cloneKeywords;
     std::size_t next_span = 0;
     std::size_t pos = 0;
+    QuoteScanner quotes;
+    std::unordered_map<std::size_t, std::size_t> lua_failed_from;
     while (pos <= slice.size()) {
+        pos = slice.size() - js_trim_start(slice.substr(pos)).size();
+        if (pos == slice.size()) break;  // only white space left: no match
         if (lua_long_comments) {
-            pos = slice.size() - js_trim_start(slice.substr(pos)).size();
-            if (pos == slice.size()) break;
-            if (const auto after = lua_long_comment_end(slice, pos)) {
+            if (const auto after = lua_long_comment_end(slice, pos, lua_failed_from)) {
                 pos = *after;
                 continue;
             }
         }
-        if (!pattern.regex.captures_into(slice, pos, pattern.slots)) break;
-        const RegexSpan m = *pattern.slots[0];
+        RegexSpan m{pos, pos};
+        const char c = slice[pos];
+        if (c == '"' || c == '\'' || c == '`') {
+            // No comment opens with a quote, so the pattern would match a string or the quote alone.
+            m.end = quotes.token_end(slice, pos);
+        } else {
+            // The anchored pattern sees the rest of the slice, so "$" is still the slice's end.
+            const std::optional<RegexSpan> found = pattern.regex.find(slice.substr(pos));
+            if (!found) break;
+            m = {pos + found->start, pos + found->end};
+        }
 
         // Match starts only grow, so the spans are walked once.
         while (next_span < spans.size() && spans[next_span].start < m.start) ++next_span;
@@ -140,7 +205,7 @@ void tokenize_slice(TokenPattern& pattern, bool lua_long_comments, std::string_v
             continue;
         }
         pos = m.end;
-        if (pattern.slots[1]) continue;  // a comment
+        if (pattern.is_comment_at(slice, m.start)) continue;
 
         const std::string_view text = m.in(slice);
         const auto first = static_cast<unsigned char>(text.front());
@@ -167,7 +232,7 @@ std::optional<std::string_view> add_token_signatures(AnalysisContext& context, s
                                                      const GrammarEntry& entry, const TSTree* tree,
                                                      const TextIndex& index, AnalysisResult& result,
                                                      std::string& body) {
-    const bool wants_spans = job_language == "typescript";
+    const bool wants_spans = job_language == "typescript" || job_language == "javascript";
     const bool lua = job_language == "lua";
     const std::size_t n = raw_lines.size();
 

@@ -284,14 +284,30 @@ const std::vector<JsRegex>& CPP_MARKER_RES() {
     static const std::vector<JsRegex> list = [] {
         std::vector<JsRegex> v;
         v.reserve(8);
-        v.push_back(compile_js_regex_multiline(R"re(^[ \t]*template[ \t]*<)re"));  // a template declaration
-        v.push_back(compile_js_regex_multiline(R"re(^[ \t]*namespace[ \t]+[\w:]*[ \t]*\{)re"));  // a named namespace opening
-        v.push_back(compile_js_regex_multiline(R"re(^[ \t]*(?:inline[ \t]+)?namespace[ \t]*\{)re"));  // an anonymous or inline namespace opening
-        v.push_back(compile_js_regex_multiline(R"re(^[ \t]*using[ \t]+namespace[ \t]+\w)re"));  // a using-namespace directive
-        v.push_back(compile_js_regex_multiline(R"re(^[ \t]*class[ \t]+\w[\w:<>, \t]*(?:\{|:[^:]))re"));  // a class head with a body or base list
-        v.push_back(compile_js_regex_multiline(R"re(^[ \t]*(?:public|private|protected)[ \t]*:)re"));  // an access-specifier label
-        v.push_back(compile_js_regex(R"re(\bstd::\w)re"));  // a use of the standard namespace
-        v.push_back(compile_js_regex(R"re(\boperator[ \t]*(?:\+\+|--|->|\(\)|\[\]|[+\-*/%^&|~!=<>]=?)[ \t]*\()re"));  // an operator overload declaration
+        // a template declaration
+        v.push_back(compile_js_regex_multiline(
+            R"re(^[ \t]*template[ \t]*<)re"));
+        // a named namespace opening
+        v.push_back(compile_js_regex_multiline(
+            R"re(^[ \t]*namespace[ \t]+[\w:]*[ \t]*\{)re"));
+        // an anonymous or inline namespace opening
+        v.push_back(compile_js_regex_multiline(
+            R"re(^[ \t]*(?:inline[ \t]+)?namespace[ \t]*\{)re"));
+        // a using-namespace directive
+        v.push_back(compile_js_regex_multiline(
+            R"re(^[ \t]*using[ \t]+namespace[ \t]+\w)re"));
+        // a class head with a body or base list
+        v.push_back(compile_js_regex_multiline(
+            R"re(^[ \t]*class[ \t]+\w[\w:<>, \t]*(?:\{|:[^:]))re"));
+        // an access-specifier label
+        v.push_back(compile_js_regex_multiline(
+            R"re(^[ \t]*(?:public|private|protected)[ \t]*:)re"));
+        // a use of the standard namespace
+        v.push_back(compile_js_regex(
+            R"re(\bstd::\w)re"));
+        // an operator overload declaration
+        v.push_back(compile_js_regex(
+            R"re(\boperator[ \t]*(?:\+\+|--|->|\(\)|\[\]|[+\-*/%^&|~!=<>]=?)[ \t]*\()re"));
         return v;
     }();
     return list;

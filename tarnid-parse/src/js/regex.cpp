@@ -132,7 +132,9 @@ char32_t decode(std::string_view s, std::size_t i, std::size_t& len) {
     len = n;
     if (n == 1) return b0;
     char32_t cp = b0 & (0xFF >> (n + 1));
-    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    for (std::size_t k = 1; k < n; ++k) {
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    }
     return cp;
 }
 
@@ -212,7 +214,8 @@ struct Escape {
 };
 
 // Reads hexadecimal digits at `i`: exactly `count` of them, or (count 0) one or more up to '}'.
-bool read_hex(std::string_view p, std::size_t i, std::size_t count, char32_t& value, std::size_t& used) {
+bool read_hex(std::string_view p, std::size_t i, std::size_t count, char32_t& value,
+              std::size_t& used) {
     value = 0;
     std::size_t k = 0;
     while (i + k < p.size() && (count == 0 || k < count)) {
@@ -266,7 +269,8 @@ Escape parse_escape(std::string_view p, std::size_t i, bool in_class) {
             if (i + 1 < p.size() && p[i + 1] >= '0' && p[i + 1] <= '9') return e;
             return code_point(0, 1);
         case 'c':
-            if (i + 1 < p.size() && ((p[i + 1] >= 'a' && p[i + 1] <= 'z') || (p[i + 1] >= 'A' && p[i + 1] <= 'Z'))) {
+            if (i + 1 < p.size() && is_ascii_alnum(static_cast<unsigned char>(p[i + 1])) &&
+                !(p[i + 1] >= '0' && p[i + 1] <= '9')) {
                 return code_point(static_cast<char32_t>(p[i + 1]) % 32, 2);
             }
             return e;
@@ -280,14 +284,16 @@ Escape parse_escape(std::string_view p, std::size_t i, bool in_class) {
             char32_t v;
             std::size_t used;
             if (i + 1 < p.size() && p[i + 1] == '{') {
-                if (read_hex(p, i + 2, 0, v, used) && i + 2 + used < p.size() && p[i + 2 + used] == '}') {
+                const std::size_t close = i + 2 + (read_hex(p, i + 2, 0, v, used) ? used : p.size());
+                if (close < p.size() && p[close] == '}') {
                     return code_point(v, 3 + used);
                 }
                 return e;
             }
             if (!read_hex(p, i + 1, 4, v, used)) return e;
             // A surrogate pair written as two escapes is one code point.
-            if (v >= 0xD800 && v <= 0xDBFF && i + 10 < p.size() && p[i + 5] == '\\' && p[i + 6] == 'u') {
+            if (v >= 0xD800 && v <= 0xDBFF && i + 10 < p.size() && p[i + 5] == '\\' &&
+                p[i + 6] == 'u') {
                 char32_t low;
                 if (read_hex(p, i + 7, 4, low, used) && low >= 0xDC00 && low <= 0xDFFF) {
                     return code_point(0x10000 + ((v - 0xD800) << 10) + (low - 0xDC00), 11);
@@ -585,7 +591,8 @@ bool JsRegex::search_groups(std::string_view hay, std::size_t start, RegexCaptur
         subs = heap.data();
     }
     while (start <= hay.size()) {
-        if (!re_->Match(whole, start, hay.size(), re2::RE2::UNANCHORED, subs, static_cast<int>(groups_))) {
+        if (!re_->Match(whole, start, hay.size(), re2::RE2::UNANCHORED, subs,
+                        static_cast<int>(groups_))) {
             return false;
         }
         const auto s = static_cast<std::size_t>(subs[0].data() - base);

@@ -12,15 +12,20 @@
 namespace tarnid {
 namespace {
 
+// Node kinds that open a scope for bindings.
 constexpr std::array<std::string_view, 7> kScopeKinds = {
-    "function",          "arrow_function",       "method_definition",
-    "function_expression", "function_definition", "function_declaration",
+    "function",
+    "arrow_function",
+    "method_definition",
+    "function_expression",
+    "function_definition",
+    "function_declaration",
     "generator_function_declaration",
 };
 
+// Receiver kinds that are literal values of the script and Python grammars.
 constexpr std::array<std::string_view, 15> kLiteralKinds = {
-    "set",    "list",    "array",      "regex",           "float",
-    "tuple",  "string",  "number",     "object",          "integer",
+    "set", "list", "array", "regex", "float", "tuple", "string", "number", "object", "integer",
     "dictionary", "template_string", "list_comprehension", "concatenated_string",
     "dictionary_comprehension",
 };
@@ -52,7 +57,11 @@ std::string binding_key(TSNode node, std::string_view name) {
     return key;
 }
 
-enum BindingRole : std::size_t { kBind, kField, kType, kTypeText, kFactory, kMethod, kSpread, kSelfObj, kAlias, kRoleCount, kNone = kRoleCount };
+enum BindingRole : std::size_t {
+    kBind, kField, kType, kTypeText, kFactory, kMethod, kSpread, kSelfObj, kAlias,
+    kRoleCount,
+    kNone = kRoleCount,
+};
 
 BindingRole role_of(std::string_view capture) {
     static constexpr std::array<std::pair<std::string_view, BindingRole>, kRoleCount> kNames = {{
@@ -107,7 +116,7 @@ void read_binding_match(const TSQueryMatch& match, const std::vector<BindingRole
     const std::string_view spread = text_of(kSpread);
     if (key && !spread.empty()) {
         auto& names = table.spread_sources[*key];
-        names.emplace_back(spread);
+        if (std::find(names.begin(), names.end(), spread) == names.end()) names.emplace_back(spread);
         return;
     }
 

@@ -1,6 +1,8 @@
 #include "outline/import_clauses.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 
 #include "js/patterns.h"
 #include "js/text.h"
@@ -47,24 +49,16 @@ std::optional<TSNode> field(TSNode node, std::string_view name) {
     return child;
 }
 
-std::string_view parent_kind(TSNode node) {
-    const TSNode parent = ts_node_parent(node);
-    return ts_node_is_null(parent) ? std::string_view{} : std::string_view(ts_node_type(parent));
-}
-
-bool parent_is(TSNode node, std::initializer_list<std::string_view> kinds) {
-    const TSNode parent = ts_node_parent(node);
-    if (ts_node_is_null(parent)) return false;
-    const std::string_view kind = ts_node_type(parent);
-    for (std::string_view k : kinds)
-        if (kind == k) return true;
-    return false;
-}
-
 bool is_any(std::string_view kind, std::initializer_list<std::string_view> kinds) {
     for (std::string_view k : kinds)
         if (kind == k) return true;
     return false;
+}
+
+// The walk knows each node's parent; only the statement's own is looked up (a walk from the root).
+std::string_view parent_kind(TSNode node, std::optional<TSNode> known_parent) {
+    const TSNode parent = known_parent ? *known_parent : ts_node_parent(node);
+    return ts_node_is_null(parent) ? std::string_view{} : std::string_view(ts_node_type(parent));
 }
 
 struct Walk {
@@ -87,12 +81,12 @@ struct Walk {
     }
 
     // Carries out the rule for the node, if any; false when the walk goes on into the children.
-    bool apply(TSNode node);
+    bool apply(TSNode node, std::optional<TSNode> parent);
     bool apply_brace_list(TSNode node);
-    void walk(TSTreeCursor* cursor);
+    void walk(TSTreeCursor* cursor, std::optional<TSNode> parent);
 };
 
-bool Walk::apply(TSNode node) {
+bool Walk::apply(TSNode node, std::optional<TSNode> parent) {
     const std::string_view kind = ts_node_type(node);
     switch (family) {
         case Family::none:
@@ -122,14 +116,15 @@ bool Walk::apply(TSNode node) {
                 }
                 return true;
             }
-            if (kind == "qualified_name" && parent_kind(node) == "namespace_use_declaration") {
+            if (kind == "qualified_name" && parent_kind(node, parent) == "namespace_use_declaration") {
                 push_nonempty(segment_after(text(node), '\\'));
                 return true;
             }
             return false;
         case Family::rust:
             if (kind == "identifier") {
-                if (!parent_is(node, {"scoped_use_list", "use_declaration", "use_list"})) return false;
+                if (!is_any(parent_kind(node, parent), {"scoped_use_list", "use_declaration", "use_list"}))
+                    return false;
                 take(text(node));
                 return true;
             }
@@ -141,7 +136,7 @@ bool Walk::apply(TSNode node) {
                 return true;
             }
             if (kind == "scoped_identifier") {
-                if (parent_kind(node).find("use_list") != std::string_view::npos) return false;
+                if (parent_kind(node, parent).find("use_list") != std::string_view::npos) return false;
                 if (const auto name = field(node, "name")) take(text(*name));
                 return true;
             }
@@ -173,7 +168,8 @@ bool Walk::apply(TSNode node) {
                 take_path(node, '/', ".dart");
                 return true;
             }
-            if (kind == "identifier" && parent_is(node, {"combinator", "show_combinator", "hide_combinator"})) {
+            if (kind == "identifier" &&
+                is_any(parent_kind(node, parent), {"combinator", "show_combinator", "hide_combinator"})) {
                 take(text(node));
                 return true;
             }
@@ -192,7 +188,7 @@ bool Walk::apply(TSNode node) {
             return false;
         case Family::python:
             if (kind == "dotted_name") {
-                if (!parent_is(node, {"import_statement", "import_from_statement"})) return false;
+                if (!is_any(parent_kind(node, parent), {"import_statement", "import_from_statement"})) return false;
                 push_nonempty(segment_after(text(node), '.'));
                 return true;
             }
@@ -219,7 +215,7 @@ bool Walk::apply(TSNode node) {
             return false;
         case Family::script:
             if (kind == "identifier") {
-                if (parent_kind(node) != "import_clause") return false;
+                if (parent_kind(node, parent) != "import_clause") return false;
                 take(text(node));
                 return true;
             }
@@ -266,11 +262,12 @@ bool Walk::apply_brace_list(TSNode node) {
 }
 
 // Depth first over the named children; the cursor is back on the node when this returns.
-void Walk::walk(TSTreeCursor* cursor) {
-    if (apply(ts_tree_cursor_current_node(cursor))) return;
+void Walk::walk(TSTreeCursor* cursor, std::optional<TSNode> parent) {
+    const TSNode node = ts_tree_cursor_current_node(cursor);
+    if (apply(node, parent)) return;
     if (!ts_tree_cursor_goto_first_child(cursor)) return;
     do {
-        if (ts_node_is_named(ts_tree_cursor_current_node(cursor))) walk(cursor);
+        if (ts_node_is_named(ts_tree_cursor_current_node(cursor))) walk(cursor, node);
     } while (ts_tree_cursor_goto_next_sibling(cursor));
     ts_tree_cursor_goto_parent(cursor);
 }
@@ -287,7 +284,7 @@ void collect_imports(const TextIndex& index, TSNode statement, std::string_view 
         TSTreeCursor raw;
         ~Cursor() { ts_tree_cursor_delete(&raw); }
     } cursor{ts_tree_cursor_new(statement)};
-    walk.walk(&cursor.raw);
+    walk.walk(&cursor.raw, std::nullopt);
 }
 
 }  // namespace tarnid

@@ -1,4 +1,9 @@
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "js/patterns.h"
 #include "outline/import_clauses.h"
@@ -102,6 +107,7 @@ void add_import_statement(const OutlineInput& in, const SymbolMatch& match, Outl
     if (language == "ruby" && !text.starts_with("require")) return;
 
     std::string source;
+    // A CSS rule's target replaces any other source; a rule the pattern misses is no import.
     if (language == "css") {
         const auto target = first_group(CSS_IMPORT_RE(), text);
         if (!target || target->empty()) return;
@@ -119,7 +125,7 @@ void add_import_statement(const OutlineInput& in, const SymbolMatch& match, Outl
     std::optional<std::vector<std::string>> type_only_specifiers;
     if (language == "typescript" || language == "javascript") {
         if (TYPE_ONLY_STATEMENT_RE().is_match(text)) {
-            type_only_specifiers = std::nullopt;
+            type_only_specifiers = specifiers;
         } else if (!type_only.empty()) {
             type_only_specifiers = std::move(type_only);
         }
@@ -171,7 +177,9 @@ void add_lua_requires(const OutlineInput& in, OutlineParts& parts) {
         const std::size_t newline = text.find('\n', begin);
         const std::string_view line =
             text.substr(begin, newline == std::string_view::npos ? std::string_view::npos : newline - begin);
-        if (require_call.captures_into(line, 0, slots) && slots.size() > 1 && slots[1] && !slots[1]->empty()) {
+        // Every match holds the word, so lines without it skip the pattern.
+        if (line.find("require") != std::string_view::npos && require_call.captures_into(line, 0, slots) &&
+            slots.size() > 1 && slots[1] && !slots[1]->empty()) {
             const std::string_view module = slots[1]->in(line);
             const std::size_t cut = module.find_last_of("./");
             const std::string_view specifier = cut == std::string_view::npos ? module : module.substr(cut + 1);

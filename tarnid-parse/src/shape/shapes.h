@@ -24,7 +24,7 @@ struct Shape {
 
 // Search limits: candidates down to this depth below the root, at most this many per file, each
 // spanning at least this many rows after its first; the structure stops below this depth.
-inline constexpr std::uint32_t kShapeSearchDepth = 11;
+inline constexpr std::uint32_t kShapeSearchDepth = 10;
 inline constexpr std::size_t kMaxShapes = 200;
 inline constexpr std::uint32_t kMinShapeRowSpan = 11;
 inline constexpr std::uint32_t kShapeStructureDepth = 40;

@@ -37,7 +37,10 @@ void WorkQueue::enqueue(Clock::time_point due, Task task) {
     } else {
         delayed_.push(Delayed{due, nextOrder_++, std::move(task)});
     }
-    if (idle_ == 0 && workers_.size() < maxWorkers_) {
+    // Every ready task needs a worker of its own, unless idle ones are about to take them; a
+    // delayed task needs someone watching the clock.
+    const bool needWorker = due == Clock::time_point::min() ? ready_.size() > idle_ : idle_ == 0;
+    if (needWorker && workers_.size() < maxWorkers_) {
         workers_.emplace_back([this] { work(); });
     }
     lock.unlock();
@@ -70,7 +73,9 @@ void WorkQueue::work() {
         if (delayed_.empty()) {
             wake_.wait(lock);
         } else {
-            wake_.wait_until(lock, delayed_.top().due);
+            // A copy: the heap may grow (and move its elements) while we wait.
+            const Clock::time_point due = delayed_.top().due;
+            wake_.wait_until(lock, due);
         }
         --idle_;
     }
@@ -101,10 +106,9 @@ WorkQueue& globalQueue(QualityOfService) {
 }
 
 void Semaphore::signal() {
-    {
-        std::lock_guard lock(mutex_);
-        ++value_;
-    }
+    // Notified under the lock: the waiter may destroy the semaphore as soon as it sees the count.
+    std::lock_guard lock(mutex_);
+    ++value_;
     wake_.notify_one();
 }
 

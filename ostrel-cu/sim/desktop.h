@@ -158,7 +158,7 @@ private:
     void selectAll(Node& node);
     void deliverToTaps(const CGEventRef& event);
     std::optional<Pid> launchLocked(const Bundle& bundle, bool activates);
-    Pid instantiate(const Json& appSpec, std::optional<std::string> bundlePath);
+    Pid instantiate(const Json& appEntry, std::optional<std::string> bundlePath);
     void setDisplaysLocked(const Json& displays);
     void notifyScreenObservers();
 

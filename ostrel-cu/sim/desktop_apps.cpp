@@ -101,20 +101,20 @@ std::optional<Pid> Desktop::launchLocked(const Bundle& bundle, bool activates) {
             return pid;
         }
     }
-    Json spec = bundle.appTemplate;
-    if (!spec.contains("bundleId") && bundle.bundleId) spec["bundleId"] = *bundle.bundleId;
-    if (!spec.contains("name")) {
+    Json entry = bundle.appTemplate;
+    if (!entry.contains("bundleId") && bundle.bundleId) entry["bundleId"] = *bundle.bundleId;
+    if (!entry.contains("name")) {
         std::string name = bundle.path.substr(bundle.path.rfind('/') + 1);
         if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
-        spec["name"] = name;
+        entry["name"] = name;
     }
-    spec.erase("pid");
-    spec.erase("active");
+    entry.erase("pid");
+    entry.erase("active");
     // Fresh window numbers for every launch.
-    if (spec.contains("windows")) {
-        for (Json& window : spec["windows"]) window.erase("number");
+    if (entry.contains("windows")) {
+        for (Json& window : entry["windows"]) window.erase("number");
     }
-    const Pid pid = instantiate(spec, bundle.path);
+    const Pid pid = instantiate(entry, bundle.path);
     if (activates) activateLocked(pid);
     return pid;
 }

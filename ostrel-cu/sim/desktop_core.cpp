@@ -1,11 +1,9 @@
-// The simulated desktop's model: look-ups, activation and window order, permissions, displays.
+// The simulated desktop's model: look-ups, descriptions for the journal, activation and window
+// order, and the inspection and world changes that tests and the control channel use.
 #include <algorithm>
 #include <cstdio>
 
 #include "desktop.h"
-#include "platform/dispatch.h"
-#include "platform/run_loop.h"
-#include "platform/shutdown.h"
 
 namespace sim {
 
@@ -163,13 +161,6 @@ platform::RunningApplication Desktop::snapshot(const App& app) {
     return out;
 }
 
-const Display* Desktop::mainDisplay() {
-    for (const Display& display : displays_) {
-        if (display.main) return &display;
-    }
-    return displays_.empty() ? nullptr : &displays_.front();
-}
-
 // Activation brings all of the application's windows forward, keeping their own order.
 void Desktop::activateLocked(Pid pid) {
     App* app = liveApp(pid);
@@ -200,158 +191,6 @@ void Desktop::raiseWindow(std::uint32_t number) {
     if (App* app = liveApp(pid); app != nullptr && app->focusedWindowSet) {
         app->focusedWindowSet = false;  // a raised window takes the focus back from the scenario's choice
     }
-}
-
-void Desktop::simulateLatency(const std::string& call) {
-    int delay = 0;
-    {
-        std::lock_guard lock(mutex_);
-        const auto it = latencyMs_.find(call);
-        if (it == latencyMs_.end()) return;
-        delay = it->second;
-    }
-    platform::sleepFor(std::chrono::milliseconds(delay));
-}
-
-bool Desktop::isProcessTrusted(bool prompt) {
-    simulateLatency(prompt ? "AXIsProcessTrustedWithOptions" : "AXIsProcessTrusted");
-    std::lock_guard lock(mutex_);
-    if (prompt) journal_.record({{"kind", "prompt"}, {"which", "accessibility"}, {"trusted", accessibility_}});
-    return accessibility_;
-}
-
-void Desktop::setPermissions(std::optional<bool> accessibility, std::optional<bool> screenRecording) {
-    std::lock_guard lock(mutex_);
-    if (accessibility) accessibility_ = *accessibility;
-    if (screenRecording) screenRecording_ = *screenRecording;
-}
-
-bool Desktop::preflightScreenCapture() {
-    simulateLatency("CGPreflightScreenCaptureAccess");
-    std::lock_guard lock(mutex_);
-    return screenRecording_;
-}
-
-bool Desktop::requestScreenCapture() {
-    simulateLatency("CGRequestScreenCaptureAccess");
-    std::lock_guard lock(mutex_);
-    journal_.record({{"kind", "prompt"}, {"which", "screenRecording"}, {"granted", screenRecording_}});
-    return screenRecording_;
-}
-
-void Desktop::setDisplaysLocked(const Json& displays) {
-    std::vector<Display> parsed;
-    for (const Json& spec : displays) {
-        Display display;
-        display.id = spec.at("id").get<std::uint32_t>();
-        const Json& bounds = spec.at("bounds");
-        display.bounds = platform::makeRect(bounds.at(0).get<double>(), bounds.at(1).get<double>(),
-                                            bounds.at(2).get<double>(), bounds.at(3).get<double>());
-        display.scale = spec.value("scale", 1.0);
-        display.main = spec.value("main", false);
-        parsed.push_back(display);
-    }
-    displays_ = std::move(parsed);
-}
-
-void Desktop::setDisplays(const Json& displays) {
-    {
-        std::lock_guard lock(mutex_);
-        setDisplaysLocked(displays);
-    }
-    notifyScreenObservers();
-}
-
-void Desktop::notifyScreenObservers() {
-    std::vector<std::function<void()>> observers;
-    {
-        std::lock_guard lock(mutex_);
-        observers = screenObservers_;
-    }
-    for (auto& observer : observers) platform::mainQueue().async(observer);
-}
-
-void Desktop::addScreenParametersObserver(std::function<void()> handler) {
-    std::lock_guard lock(mutex_);
-    screenObservers_.push_back(std::move(handler));
-}
-
-std::vector<platform::Screen> Desktop::screens() {
-    std::lock_guard lock(mutex_);
-    std::vector<platform::Screen> out;
-    const Display* primary = mainDisplay();
-    const double top = primary ? primary->bounds.maxY() : 0;
-    for (const Display& display : displays_) {
-        platform::Screen screen;
-        // The window system counts y upwards from the primary screen's bottom edge.
-        screen.frame = platform::makeRect(display.bounds.minX(), top - display.bounds.maxY(),
-                                          display.bounds.width(), display.bounds.height());
-        screen.backingScaleFactor = display.scale;
-        screen.screenNumber = display.id;
-        out.push_back(screen);
-    }
-    return out;
-}
-
-std::optional<platform::Screen> Desktop::mainScreen() {
-    const std::vector<platform::Screen> all = screens();
-    std::lock_guard lock(mutex_);
-    for (std::size_t i = 0; i < displays_.size() && i < all.size(); ++i) {
-        if (displays_[i].main) return all[i];
-    }
-    if (all.empty()) return std::nullopt;
-    return all.front();
-}
-
-void Desktop::setActivationPolicy(platform::ActivationPolicy policy) {
-    const char* name = policy == platform::ActivationPolicy::regular     ? "regular"
-                       : policy == platform::ActivationPolicy::accessory ? "accessory"
-                                                                         : "prohibited";
-    journal_.record({{"kind", "activationPolicy"}, {"policy", name}});
-}
-
-bool Desktop::openURL(const std::string& url) {
-    simulateLatency("openURL");
-    journal_.record({{"kind", "openURL"}, {"url", url}});
-    return true;
-}
-
-bool Desktop::reduceMotion() {
-    std::lock_guard lock(mutex_);
-    return reduceMotion_;
-}
-
-std::string Desktop::homeDirectory() {
-    std::lock_guard lock(mutex_);
-    return home_;
-}
-
-platform::system::OperatingSystemVersion Desktop::osVersion() {
-    std::lock_guard lock(mutex_);
-    return os_;
-}
-
-void Desktop::pasteboardClear() {
-    std::lock_guard lock(mutex_);
-    pasteboard_.reset();
-    journal_.record({{"kind", "pasteboard"}, {"action", "clear"}});
-}
-
-bool Desktop::pasteboardSetString(const std::string& text) {
-    std::lock_guard lock(mutex_);
-    pasteboard_ = text;
-    journal_.record({{"kind", "pasteboard"}, {"action", "set"}, {"text", text}});
-    return true;
-}
-
-std::optional<std::string> Desktop::pasteboardString() {
-    std::lock_guard lock(mutex_);
-    return pasteboard_;
-}
-
-void Desktop::userCopy(const std::string& text) {
-    std::lock_guard lock(mutex_);
-    pasteboard_ = text;
 }
 
 std::optional<AXUIElement> Desktop::elementForKey(Pid pid, const std::string& key) {

@@ -15,14 +15,14 @@ using platform::AXValue;
 
 namespace {
 
-Rect rectFrom(const Json& spec, const std::string& where) {
-    if (spec.is_array() && spec.size() == 4) {
-        return platform::makeRect(spec[0].get<double>(), spec[1].get<double>(), spec[2].get<double>(),
-                                  spec[3].get<double>());
+Rect rectFrom(const Json& entry, const std::string& where) {
+    if (entry.is_array() && entry.size() == 4) {
+        return platform::makeRect(entry[0].get<double>(), entry[1].get<double>(), entry[2].get<double>(),
+                                  entry[3].get<double>());
     }
-    if (spec.is_object()) {
-        return platform::makeRect(spec.value("x", 0.0), spec.value("y", 0.0), spec.value("w", 0.0),
-                                  spec.value("h", 0.0));
+    if (entry.is_object()) {
+        return platform::makeRect(entry.value("x", 0.0), entry.value("y", 0.0), entry.value("w", 0.0),
+                                  entry.value("h", 0.0));
     }
     throw std::runtime_error(where + ": a rectangle is [x, y, w, h]");
 }
@@ -34,10 +34,10 @@ platform::ActivationPolicy policyFrom(const std::string& text) {
     throw std::runtime_error("unknown activation policy: " + text);
 }
 
-std::uint32_t colorFrom(const Json& spec, std::uint32_t fallback) {
-    if (spec.is_number_unsigned() || spec.is_number_integer()) return spec.get<std::uint32_t>() & 0xFFFFFF;
-    if (spec.is_string()) {
-        std::string text = spec.get<std::string>();
+std::uint32_t colorFrom(const Json& entry, std::uint32_t fallback) {
+    if (entry.is_number_unsigned() || entry.is_number_integer()) return entry.get<std::uint32_t>() & 0xFFFFFF;
+    if (entry.is_string()) {
+        std::string text = entry.get<std::string>();
         if (!text.empty() && text[0] == '#') text.erase(0, 1);
         return static_cast<std::uint32_t>(std::stoul(text, nullptr, 16)) & 0xFFFFFF;
     }
@@ -66,32 +66,32 @@ const std::vector<std::pair<const char*, const char*>>& shorthands() {
 }  // namespace
 
 // Converts a scenario value to an accessibility value; element references are resolved later.
-static std::optional<AXAnyValue> axValueFrom(const Json& spec, std::uint64_t node, const std::string& attribute,
+static std::optional<AXAnyValue> axValueFrom(const Json& entry, std::uint64_t node, const std::string& attribute,
                                              std::vector<PendingRef>& refs) {
-    if (spec.is_string()) return AXAnyValue{spec.get<std::string>()};
-    if (spec.is_boolean()) return AXAnyValue{AXNumber{spec.get<bool>() ? 1.0 : 0.0, true}};
-    if (spec.is_number()) return AXAnyValue{AXNumber{spec.get<double>(), false}};
-    if (spec.is_object()) {
-        if (spec.contains("url")) return AXAnyValue{AXURL{spec["url"].get<std::string>()}};
-        if (spec.contains("ref")) {
-            refs.push_back(PendingRef{node, attribute, spec["ref"].get<std::string>()});
+    if (entry.is_string()) return AXAnyValue{entry.get<std::string>()};
+    if (entry.is_boolean()) return AXAnyValue{AXNumber{entry.get<bool>() ? 1.0 : 0.0, true}};
+    if (entry.is_number()) return AXAnyValue{AXNumber{entry.get<double>(), false}};
+    if (entry.is_object()) {
+        if (entry.contains("url")) return AXAnyValue{AXURL{entry["url"].get<std::string>()}};
+        if (entry.contains("ref")) {
+            refs.push_back(PendingRef{node, attribute, entry["ref"].get<std::string>()});
             return std::nullopt;
         }
-        if (spec.contains("point")) {
-            return AXAnyValue{AXValue{platform::kAXValueCGPointType, spec["point"][0].get<double>(),
-                                      spec["point"][1].get<double>()}};
+        if (entry.contains("point")) {
+            return AXAnyValue{AXValue{platform::kAXValueCGPointType, entry["point"][0].get<double>(),
+                                      entry["point"][1].get<double>()}};
         }
-        if (spec.contains("size")) {
-            return AXAnyValue{AXValue{platform::kAXValueCGSizeType, spec["size"][0].get<double>(),
-                                      spec["size"][1].get<double>()}};
+        if (entry.contains("size")) {
+            return AXAnyValue{AXValue{platform::kAXValueCGSizeType, entry["size"][0].get<double>(),
+                                      entry["size"][1].get<double>()}};
         }
-        if (spec.contains("range")) {
-            return AXAnyValue{AXValue{platform::kAXValueCFRangeType, spec["range"][0].get<double>(),
-                                      spec["range"][1].get<double>()}};
+        if (entry.contains("range")) {
+            return AXAnyValue{AXValue{platform::kAXValueCFRangeType, entry["range"][0].get<double>(),
+                                      entry["range"][1].get<double>()}};
         }
-        if (spec.contains("opaque")) return AXAnyValue{AXOpaque{spec["opaque"].dump()}};
+        if (entry.contains("opaque")) return AXAnyValue{AXOpaque{entry["opaque"].dump()}};
     }
-    throw std::runtime_error("attribute " + attribute + ": unsupported value " + spec.dump());
+    throw std::runtime_error("attribute " + attribute + ": unsupported value " + entry.dump());
 }
 
 struct ScenarioLoader {
@@ -100,34 +100,34 @@ struct ScenarioLoader {
     std::vector<PendingRef> refs;
     std::map<std::string, std::uint64_t> keys;
 
-    void fillNode(Node& node, const Json& spec) {
+    void fillNode(Node& node, const Json& entry) {
         for (const auto& [shortName, attribute] : shorthands()) {
-            if (spec.contains(shortName) && !spec[shortName].is_null()) {
-                if (auto value = axValueFrom(spec[shortName], node.id, attribute, refs)) {
+            if (entry.contains(shortName) && !entry[shortName].is_null()) {
+                if (auto value = axValueFrom(entry[shortName], node.id, attribute, refs)) {
                     node.attributes[attribute] = *value;
                 }
             }
         }
-        if (spec.contains("url")) node.attributes["AXURL"] = AXURL{spec["url"].get<std::string>()};
-        if (spec.contains("attributes")) {
-            for (const auto& [attribute, value] : spec["attributes"].items()) {
+        if (entry.contains("url")) node.attributes["AXURL"] = AXURL{entry["url"].get<std::string>()};
+        if (entry.contains("attributes")) {
+            for (const auto& [attribute, value] : entry["attributes"].items()) {
                 if (auto converted = axValueFrom(value, node.id, attribute, refs)) {
                     node.attributes[attribute] = *converted;
                 }
             }
         }
-        if (spec.contains("frame") && !spec["frame"].is_null()) node.frame = rectFrom(spec["frame"], node.key);
-        if (spec.contains("actions")) node.actions = spec["actions"].get<std::vector<std::string>>();
-        if (spec.contains("settable")) {
-            const auto names = spec["settable"].get<std::vector<std::string>>();
+        if (entry.contains("frame") && !entry["frame"].is_null()) node.frame = rectFrom(entry["frame"], node.key);
+        if (entry.contains("actions")) node.actions = entry["actions"].get<std::vector<std::string>>();
+        if (entry.contains("settable")) {
+            const auto names = entry["settable"].get<std::vector<std::string>>();
             node.settable = std::set<std::string>(names.begin(), names.end());
         }
-        node.lazy = spec.value("lazy", false);
+        node.lazy = entry.value("lazy", false);
     }
 
     // Text fields take typing, focus and selection unless the scenario says otherwise.
-    static void addDefaultSettable(Node& node, const Json& spec) {
-        if (spec.contains("settable")) return;
+    static void addDefaultSettable(Node& node, const Json& entry) {
+        if (entry.contains("settable")) return;
         const auto role = node.attributes.find("AXRole");
         if (role == node.attributes.end() || !std::holds_alternative<std::string>(role->second)) return;
         const std::string& name = std::get<std::string>(role->second);
@@ -136,20 +136,20 @@ struct ScenarioLoader {
         }
     }
 
-    std::uint64_t buildNode(const Json& spec, std::optional<std::uint64_t> parent, App& app) {
+    std::uint64_t buildNode(const Json& entry, std::optional<std::uint64_t> parent, App& app) {
         Node node;
         node.pid = pid;
         node.id = desktop.nextNode_;
         desktop.nextNode_ += 0x30;
         node.parent = parent;
-        node.key = spec.value("id", "");
-        fillNode(node, spec);
-        addDefaultSettable(node, spec);
+        node.key = entry.value("id", "");
+        fillNode(node, entry);
+        addDefaultSettable(node, entry);
         const std::uint64_t id = desktop.addNode(std::move(node));
         if (!desktop.nodes_[id].key.empty()) keys[desktop.nodes_[id].key] = id;
-        if (spec.value("focused", false)) app.focusedElement = id;
-        if (spec.contains("children")) {
-            for (const Json& child : spec["children"]) {
+        if (entry.value("focused", false)) app.focusedElement = id;
+        if (entry.contains("children")) {
+            for (const Json& child : entry["children"]) {
                 const std::uint64_t childId = buildNode(child, id, app);
                 desktop.nodes_[id].children.push_back(childId);
             }
@@ -157,29 +157,29 @@ struct ScenarioLoader {
         return id;
     }
 
-    void buildWindow(const Json& spec, App& app) {
+    void buildWindow(const Json& entry, App& app) {
         Window window;
-        window.number = spec.contains("number") ? spec["number"].get<std::uint32_t>() : desktop.nextWindow_++;
+        window.number = entry.contains("number") ? entry["number"].get<std::uint32_t>() : desktop.nextWindow_++;
         if (desktop.windows_.count(window.number) != 0) {
             throw std::runtime_error("window number used twice: " + std::to_string(window.number));
         }
         window.pid = pid;
-        window.layer = spec.value("layer", 0);
-        window.minimized = spec.value("minimized", false);
-        window.inAX = spec.value("inAX", true);
-        window.numberReadable = spec.value("numberReadable", true);
-        window.desktopElement = spec.value("desktop", false);
-        window.sharable = spec.value("sharable", true);
-        window.color = colorFrom(spec.value("color", Json()), 0x4070a0 + (window.number * 0x1f3b) % 0x7f7f7f);
-        if (spec.contains("listOverrides")) window.listOverrides = spec["listOverrides"];
+        window.layer = entry.value("layer", 0);
+        window.minimized = entry.value("minimized", false);
+        window.inAX = entry.value("inAX", true);
+        window.numberReadable = entry.value("numberReadable", true);
+        window.desktopElement = entry.value("desktop", false);
+        window.sharable = entry.value("sharable", true);
+        window.color = colorFrom(entry.value("color", Json()), 0x4070a0 + (window.number * 0x1f3b) % 0x7f7f7f);
+        if (entry.contains("listOverrides")) window.listOverrides = entry["listOverrides"];
 
-        Json nodeSpec = spec;
-        if (!nodeSpec.contains("role")) nodeSpec["role"] = "AXWindow";
-        if (!nodeSpec.contains("subrole")) nodeSpec["subrole"] = "AXStandardWindow";
-        if (!nodeSpec.contains("actions")) nodeSpec["actions"] = {"AXRaise"};
-        if (!nodeSpec.contains("settable")) nodeSpec["settable"] = {"AXMinimized", "AXMain", "AXPosition", "AXSize", "AXFocused"};
-        if (!nodeSpec.contains("id")) nodeSpec["id"] = "window-" + std::to_string(window.number);
-        window.node = buildNode(nodeSpec, std::nullopt, app);
+        Json nodeEntry = entry;
+        if (!nodeEntry.contains("role")) nodeEntry["role"] = "AXWindow";
+        if (!nodeEntry.contains("subrole")) nodeEntry["subrole"] = "AXStandardWindow";
+        if (!nodeEntry.contains("actions")) nodeEntry["actions"] = {"AXRaise"};
+        if (!nodeEntry.contains("settable")) nodeEntry["settable"] = {"AXMinimized", "AXMain", "AXPosition", "AXSize", "AXFocused"};
+        if (!nodeEntry.contains("id")) nodeEntry["id"] = "window-" + std::to_string(window.number);
+        window.node = buildNode(nodeEntry, std::nullopt, app);
         desktop.nodes_[window.node].windowNumber = window.number;
         desktop.nextWindow_ = std::max(desktop.nextWindow_, window.number + 1);
         app.windows.push_back(window.number);
@@ -196,38 +196,38 @@ struct ScenarioLoader {
     }
 };
 
-Pid Desktop::instantiate(const Json& spec, std::optional<std::string> bundlePath) {
+Pid Desktop::instantiate(const Json& entry, std::optional<std::string> bundlePath) {
     App app;
-    app.pid = spec.contains("pid") ? spec["pid"].get<Pid>() : nextPid_++;
-    while (apps_.count(app.pid) != 0 && !spec.contains("pid")) app.pid = nextPid_++;
+    app.pid = entry.contains("pid") ? entry["pid"].get<Pid>() : nextPid_++;
+    while (apps_.count(app.pid) != 0 && !entry.contains("pid")) app.pid = nextPid_++;
     if (apps_.count(app.pid) != 0) throw std::runtime_error("pid used twice: " + std::to_string(app.pid));
     nextPid_ = std::max(nextPid_, app.pid + 1);
-    if (spec.contains("bundleId") && !spec["bundleId"].is_null()) app.bundleId = spec["bundleId"].get<std::string>();
-    if (spec.contains("name") && !spec["name"].is_null()) app.name = spec["name"].get<std::string>();
+    if (entry.contains("bundleId") && !entry["bundleId"].is_null()) app.bundleId = entry["bundleId"].get<std::string>();
+    if (entry.contains("name") && !entry["name"].is_null()) app.name = entry["name"].get<std::string>();
     app.bundlePath = bundlePath;
-    if (spec.contains("bundlePath")) app.bundlePath = spec["bundlePath"].get<std::string>();
-    app.policy = policyFrom(spec.value("policy", "regular"));
-    app.terminated = spec.value("terminated", false);
-    app.hidden = spec.value("hidden", false);
-    app.responsive = spec.value("responsive", true);
+    if (entry.contains("bundlePath")) app.bundlePath = entry["bundlePath"].get<std::string>();
+    app.policy = policyFrom(entry.value("policy", "regular"));
+    app.terminated = entry.value("terminated", false);
+    app.hidden = entry.value("hidden", false);
+    app.responsive = entry.value("responsive", true);
 
     ScenarioLoader loader{*this, app.pid, {}, {}};
     Json appNode = Json::object();
     appNode["role"] = "AXApplication";
     appNode["id"] = "app";
     if (app.name) appNode["title"] = *app.name;
-    if (spec.contains("attributes")) appNode["attributes"] = spec["attributes"];
-    appNode["settable"] = spec.value("settable", Json::array());
+    if (entry.contains("attributes")) appNode["attributes"] = entry["attributes"];
+    appNode["settable"] = entry.value("settable", Json::array());
     app.node = loader.buildNode(appNode, std::nullopt, app);
-    for (const Json& window : spec.value("windows", Json::array())) loader.buildWindow(window, app);
-    if (spec.contains("focusedWindow")) {
+    for (const Json& window : entry.value("windows", Json::array())) loader.buildWindow(window, app);
+    if (entry.contains("focusedWindow")) {
         app.focusedWindowSet = true;
-        if (!spec["focusedWindow"].is_null()) app.focusedWindow = spec["focusedWindow"].get<std::uint32_t>();
+        if (!entry["focusedWindow"].is_null()) app.focusedWindow = entry["focusedWindow"].get<std::uint32_t>();
     }
     loader.resolveRefs();
 
     const Pid pid = app.pid;
-    const bool active = spec.value("active", false);
+    const bool active = entry.value("active", false);
     appOrder_.push_back(pid);
     // New windows start behind the ones already on the desktop; activation brings them forward.
     for (std::uint32_t number : app.windows) zOrder_.push_back(number);
@@ -273,13 +273,13 @@ std::shared_ptr<Desktop> Desktop::fromScenario(const Json& scenario, const std::
         for (const Json& folder : scenario.value("folders", Json::array())) {
             desktop->folders_.insert(folder.get<std::string>());
         }
-        for (const Json& spec : scenario.value("installed", Json::array())) {
+        for (const Json& entry : scenario.value("installed", Json::array())) {
             Bundle bundle;
-            bundle.path = spec.at("path").get<std::string>();
-            if (spec.contains("bundleId") && !spec["bundleId"].is_null()) bundle.bundleId = spec["bundleId"].get<std::string>();
-            bundle.appTemplate = spec.value("app", Json::object());
-            if (spec.contains("launchError")) bundle.launchError = spec["launchError"].get<std::string>();
-            bundle.launchDelayMs = spec.value("launchDelayMs", 0);
+            bundle.path = entry.at("path").get<std::string>();
+            if (entry.contains("bundleId") && !entry["bundleId"].is_null()) bundle.bundleId = entry["bundleId"].get<std::string>();
+            bundle.appTemplate = entry.value("app", Json::object());
+            if (entry.contains("launchError")) bundle.launchError = entry["launchError"].get<std::string>();
+            bundle.launchDelayMs = entry.value("launchDelayMs", 0);
             desktop->bundles_.push_back(std::move(bundle));
         }
         desktop->extraFiles_ = scenario.value("files", std::vector<std::string>{});

@@ -20,6 +20,7 @@ namespace ostrel {
 int runProgram() {
     // A parent that closed its end of the pipe makes writes fail instead of killing us mid-request.
     std::signal(SIGPIPE, SIG_IGN);
+    rememberParentProcess();
 
     // The desktop behind the platform layer.
     sim::Environment desktop;
@@ -38,7 +39,6 @@ int runProgram() {
     platform::SerialQueue queue("com.ostrel.cu.requests");
     requestQueue = &queue;
     platform::globalQueue(platform::QualityOfService::userInitiated).async(readRequests);
-    rememberParentProcess();
     const auto parentCheck = platform::RunLoop::main().scheduleTimer(std::chrono::seconds(2), true, checkParentAlive);
 
     platform::RunLoop::main().run();

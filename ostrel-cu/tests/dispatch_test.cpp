@@ -36,7 +36,6 @@ TEST(Dispatch, SerialQueueRunsOneTaskAtATimeInOrder) {
 }
 
 TEST(Dispatch, DelayedTasksRunByTheirTimeNotTheirOrder) {
-    platform::SerialQueue queue("test.delayed");
     std::mutex mutex;
     std::vector<int> order;
     platform::Semaphore done;
@@ -44,12 +43,13 @@ TEST(Dispatch, DelayedTasksRunByTheirTimeNotTheirOrder) {
         std::lock_guard lock(mutex);
         order.push_back(value);
     };
+    platform::SerialQueue queue("test.delayed");  // stopped before the state its tasks use goes
     const auto start = Clock::now();
-    queue.asyncAfter(120ms, [&] { record(2); done.signal(); });
-    queue.asyncAfter(40ms, [&] { record(1); });
+    queue.asyncAfter(400ms, [&] { record(2); done.signal(); });
+    queue.asyncAfter(50ms, [&] { record(1); });
     queue.async([&] { record(0); });
     ASSERT_TRUE(done.waitFor(5s));
-    EXPECT_GE(Clock::now() - start, 120ms);
+    EXPECT_GE(Clock::now() - start, 400ms);
     std::lock_guard lock(mutex);
     EXPECT_EQ(order, std::vector<int>({0, 1, 2}));
 }

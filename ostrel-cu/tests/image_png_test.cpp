@@ -93,9 +93,7 @@ TEST_F(SimCapture, ShootsWindowsAsColouredRectangles) {
     ASSERT_EQ(display.width, 400);
     EXPECT_EQ(pixel(display, 30, 30), 0xff0000u);  // window 8 at twice the scale
     EXPECT_EQ(pixel(display, 2, 2), 0x1d2433u);    // the unsharable window is not drawn
-    // Window 8 lies in front (listed first), so it covers window 9 where they meet; 9 is excluded
-    // from this shot anyway, except where nothing else is.
-    EXPECT_EQ(pixel(display, 170, 120), 0x1d2433u);
+    EXPECT_EQ(pixel(display, 170, 120), 0x1d2433u);  // window 9 is left out of this shot
     const Image window = shoot(capture::filterWithDesktopIndependentWindow(content->windows[1]), 100, 100);
     EXPECT_EQ(pixel(window, 50, 50), 0x00ff00u);
 }

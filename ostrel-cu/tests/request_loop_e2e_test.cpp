@@ -173,6 +173,29 @@ TEST_F(RequestLoop, ReportsDisplayChangesAsEventLines) {
     EXPECT_EQ(helper.readLine(), "{\"event\":\"display_changed\"}");
 }
 
+TEST_F(RequestLoop, EventLinesAndRepliesNeverInterleave) {
+    HelperProcess& helper = launch();
+    constexpr int kChanges = 20;
+    constexpr int kRequests = 100;
+    for (int i = 0; i < kChanges; ++i) {
+        appendLine(control(), {{"cmd", "displays"}, {"displays", {{{"id", 1}, {"bounds", {0, 0, 1000 + i, 800}}}}}});
+    }
+    for (int i = 0; i < kRequests; ++i) helper.send({{"op", i % 3 ? "ping" : "capabilities"}, {"id", i}});
+    int replies = 0;
+    int events = 0;
+    while (replies < kRequests || events < kChanges) {
+        const auto line = helper.readLine();
+        ASSERT_TRUE(line) << replies << " replies, " << events << " events";
+        const Json value = Json::parse(*line);  // every line is one whole object
+        if (value.contains("event")) {
+            EXPECT_EQ(value, Json({{"event", "display_changed"}}));
+            ++events;
+        } else {
+            EXPECT_EQ(value["id"], replies++);
+        }
+    }
+}
+
 TEST_F(RequestLoop, StartsAsAnAccessoryWithItsEventTap) {
     HelperProcess& helper = launch();
     EXPECT_EQ(helper.call({{"op", "ping"}})["ok"], true);

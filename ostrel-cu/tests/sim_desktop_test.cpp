@@ -3,11 +3,15 @@
 // the applications, and the user's input reaches the tap without the program's marker.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <fstream>
 #include <thread>
 
+#include "platform/capture_access.h"
 #include "platform/event_tap.h"
+#include "platform/files.h"
 #include "platform/events.h"
 #include "platform/run_loop.h"
 #include "platform/screens.h"
@@ -248,19 +252,31 @@ TEST_F(SimDesktop, TheTapSeesTheUsersEventsAndTheProgramsMarkedOnes) {
     EXPECT_EQ(attribute(50, "text", "AXValue"), "ab");
 }
 
-TEST_F(SimDesktop, ControlChannelAppliesLinesAsTheyAreAppended) {
-    TempDir dir;
-    const std::string path = dir.write("control.jsonl", "");
-    sim::ControlChannel channel(desktop_, path);
-    appendLine(path, {{"cmd", "permissions"}, {"screenRecording", false}});
-    std::ofstream(path, std::ios::app) << "not json\n{\"cmd\":\"fly\"}\n";
-    appendLine(path, {{"cmd", "sync"}, {"token", 1}});
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (journalOf("control").size() < 2 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    channel.stop();
-    EXPECT_EQ(journalOf("control").size(), 2u);
-    EXPECT_EQ(journalOf("controlError").size(), 2u);
-    EXPECT_FALSE(CGPreflightScreenCaptureAccess());
+TEST_F(SimDesktop, ControlChannelAppliesLinesFromAFileOrAFifo) {
+    for (const bool fifo : {false, true}) {
+        use(desktopFrom(kDesk));
+        TempDir dir;
+        const std::string path = dir.path("control");
+        if (fifo) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        } else {
+            dir.write("control", "");
+        }
+        sim::ControlChannel channel(desktop_, path);
+        {
+            // Opening a FIFO for writing waits for the channel to open it.
+            std::ofstream out(path, std::ios::app);
+            out << Json({{"cmd", "permissions"}, {"screenRecording", false}}).dump() << "\n" << std::flush;
+            out << "not json\n{\"cmd\":\"fly\"}\n" << std::flush;
+            out << Json({{"cmd", "sync"}, {"token", 1}}).dump() << "\n" << std::flush;
+        }
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (journalOf("control").size() < 2 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        channel.stop();
+        EXPECT_EQ(journalOf("control").size(), 2u) << fifo;
+        EXPECT_EQ(journalOf("controlError").size(), 2u) << fifo;
+        EXPECT_FALSE(CGPreflightScreenCaptureAccess()) << fifo;
+    }
 }
 
 TEST(SimScenario, RefusesMalformedScenarios) {

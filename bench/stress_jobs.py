@@ -11,18 +11,7 @@ import struct
 import subprocess
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-TABLES = json.load(open(os.path.join(HERE, '..', 'tarnid-parse', 'data', 'tables.json')))
-
-
-def job_language(path):
-    name = os.path.basename(path).lower()
-    if name in TABLES['bareFilenameToLanguage']:
-        return TABLES['bareFilenameToLanguage'][name]
-    dot = name.rfind('.')
-    if dot > 0:
-        return TABLES['extToLanguage'].get(name[dot:], 'unknown')
-    return 'unknown'
+from make_corpus import job_language  # the same job language the benchmark corpus uses
 
 
 def main():

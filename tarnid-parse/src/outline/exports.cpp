@@ -14,12 +14,6 @@
 namespace tarnid {
 namespace {
 
-std::optional<TSNode> field(TSNode node, std::string_view name) {
-    const TSNode child = ts_node_child_by_field_name(node, name.data(), static_cast<std::uint32_t>(name.size()));
-    if (ts_node_is_null(child)) return std::nullopt;
-    return child;
-}
-
 // Calls `visit` with each named child in order; a cursor keeps long lists linear.
 template <typename Visit>
 void for_each_named_child(TSNode node, Visit&& visit) {
@@ -54,7 +48,7 @@ ExportEntry make_export(std::string name, std::string_view kind, std::uint32_t l
 void add_export_clause(const OutlineInput& in, TSNode statement, TSNode clause, std::uint32_t line,
                        std::uint32_t end_line, OutlineParts& parts) {
     std::optional<std::string> source;
-    if (const auto node = field(statement, "source")) {
+    if (const auto node = field_child(statement, "source")) {
         std::string stripped = strip_quotes(node_text(in.index, *node));
         if (!stripped.empty()) source = std::move(stripped);
     }
@@ -62,8 +56,8 @@ void add_export_clause(const OutlineInput& in, TSNode statement, TSNode clause, 
     std::vector<std::string> reexported;
     for_each_named_child(clause, [&](TSNode specifier) {
         if (std::string_view(ts_node_type(specifier)) != "export_specifier") return;
-        const auto alias = field(specifier, "alias");
-        const auto name = field(specifier, "name");
+        const auto alias = field_child(specifier, "alias");
+        const auto name = field_child(specifier, "name");
         if (!alias && !name) return;
         ExportEntry out;
         if (name) {
@@ -298,11 +292,11 @@ void add_export_statement(const OutlineInput& in, const SymbolMatch& match, Outl
     if (const auto declaration = first_named_child_of_kind(
             statement, {"function_declaration", "class_declaration", "abstract_class_declaration", "enum_declaration",
                         "interface_declaration", "type_alias_declaration", "lexical_declaration"})) {
-        std::optional<TSNode> name = field(*declaration, "name");
+        std::optional<TSNode> name = field_child(*declaration, "name");
         if (!name) {
             // Only the first declarator of a declaration list is exported.
             if (const auto declarator = first_named_child_of_kind(*declaration, {"variable_declarator"}))
-                name = field(*declarator, "name");
+                name = field_child(*declarator, "name");
         }
         if (!name) return;
         parts.exports.push_back(make_export(node_text_owned(in.index, *name),
@@ -315,7 +309,7 @@ void add_export_statement(const OutlineInput& in, const SymbolMatch& match, Outl
         return;
     }
 
-    const auto source = field(statement, "source");
+    const auto source = field_child(statement, "source");
     if (const auto ns = first_named_child_of_kind(statement, {"namespace_export"})) {
         if (const auto identifier = first_named_child_of_kind(*ns, {"identifier"})) {
             if (!source) return;

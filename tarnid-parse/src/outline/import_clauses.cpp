@@ -43,12 +43,6 @@ std::string_view without_suffix(std::string_view text, std::string_view suffix) 
     return text;
 }
 
-std::optional<TSNode> field(TSNode node, std::string_view name) {
-    const TSNode child = ts_node_child_by_field_name(node, name.data(), static_cast<std::uint32_t>(name.size()));
-    if (ts_node_is_null(child)) return std::nullopt;
-    return child;
-}
-
 bool is_any(std::string_view kind, std::initializer_list<std::string_view> kinds) {
     for (std::string_view k : kinds)
         if (kind == k) return true;
@@ -93,10 +87,10 @@ bool Walk::apply(TSNode node, std::optional<TSNode> parent) {
             return false;
         case Family::go:
             if (kind == "import_spec") {
-                const auto name = field(node, "name");
+                const auto name = field_child(node, "name");
                 if (name && text(*name) != ".") {
                     take(text(*name));
-                } else if (const auto path = field(node, "path")) {
+                } else if (const auto path = field_child(node, "path")) {
                     take_path(*path, '/');
                 }
                 return true;
@@ -129,15 +123,15 @@ bool Walk::apply(TSNode node, std::optional<TSNode> parent) {
                 return true;
             }
             if (kind == "use_as_clause") {
-                const auto path = field(node, "path");
+                const auto path = field_child(node, "path");
                 if (!path) return false;
-                const auto name = field(*path, "name");
+                const auto name = field_child(*path, "name");
                 take(text(name ? *name : *path));
                 return true;
             }
             if (kind == "scoped_identifier") {
                 if (parent_kind(node, parent).find("use_list") != std::string_view::npos) return false;
-                if (const auto name = field(node, "name")) take(text(*name));
+                if (const auto name = field_child(node, "name")) take(text(*name));
                 return true;
             }
             return false;
@@ -149,7 +143,7 @@ bool Walk::apply(TSNode node, std::optional<TSNode> parent) {
                 return true;
             }
             if (kind == "scoped_identifier" || kind == "scoped_type_identifier") {
-                if (const auto name = field(node, "name")) take(text(*name));
+                if (const auto name = field_child(node, "name")) take(text(*name));
                 return true;
             }
             return false;
@@ -193,7 +187,7 @@ bool Walk::apply(TSNode node, std::optional<TSNode> parent) {
                 return true;
             }
             if (kind == "aliased_import") {
-                if (const auto name = field(node, "name")) push_nonempty(segment_after(text(*name), '.'));
+                if (const auto name = field_child(node, "name")) push_nonempty(segment_after(text(*name), '.'));
                 return true;
             }
             return false;
@@ -220,7 +214,7 @@ bool Walk::apply(TSNode node, std::optional<TSNode> parent) {
                 return true;
             }
             if (kind == "import_specifier") {
-                if (const auto name = field(node, "name")) {
+                if (const auto name = field_child(node, "name")) {
                     const std::string_view name_text = text(*name);
                     take(name_text);
                     if (TYPE_PREFIX_RE().is_match(text(node))) type_only.emplace_back(name_text);

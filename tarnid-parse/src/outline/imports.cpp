@@ -14,12 +14,6 @@ namespace tarnid {
 
 namespace {
 
-std::optional<TSNode> field(TSNode node, std::string_view name) {
-    const TSNode child = ts_node_child_by_field_name(node, name.data(), static_cast<std::uint32_t>(name.size()));
-    if (ts_node_is_null(child)) return std::nullopt;
-    return child;
-}
-
 // Capture 1 of the leftmost match, when the pattern matches and the group took part.
 std::optional<std::string_view> first_group(const JsRegex& re, std::string_view text) {
     const auto caps = re.captures(text);
@@ -40,11 +34,11 @@ std::string source_by_language(const TextIndex& index, TSNode statement, std::st
         return std::string(s);
     }
     if (language == "python") {
-        if (const auto module = field(statement, "module_name")) return node_text_owned(index, *module);
+        if (const auto module = field_child(statement, "module_name")) return node_text_owned(index, *module);
         const auto first = first_named_child_of_kind(statement, {"dotted_name", "relative_import", "aliased_import"});
         if (!first) return std::string(text);
         if (std::strcmp(ts_node_type(*first), "aliased_import") != 0) return node_text_owned(index, *first);
-        const auto name = field(*first, "name");
+        const auto name = field_child(*first, "name");
         return name ? node_text_owned(index, *name) : std::string(text);
     }
     return std::string(text);
@@ -55,7 +49,7 @@ std::string source_by_language(const TextIndex& index, TSNode statement, std::st
 bool under_type_checking_guard(const TextIndex& index, TSNode node) {
     for (TSNode up = ts_node_parent(node); !ts_node_is_null(up); up = ts_node_parent(up)) {
         if (std::strcmp(ts_node_type(up), "if_statement") != 0) continue;
-        const auto condition = field(up, "condition");
+        const auto condition = field_child(up, "condition");
         if (condition && node_text(index, *condition).find("TYPE_CHECKING") != std::string_view::npos) return true;
     }
     return false;
@@ -79,8 +73,8 @@ std::vector<std::string> destructured_names(const TextIndex& index, TSNode call)
         up = ts_node_parent(up);
     }
     if (ts_node_is_null(up)) return names;
-    auto target = field(up, "name");
-    if (!target) target = field(up, "left");
+    auto target = field_child(up, "name");
+    if (!target) target = field_child(up, "left");
     if (!target || std::strcmp(ts_node_type(*target), "object_pattern") != 0) return names;
     const std::uint32_t count = ts_node_named_child_count(*target);
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -89,7 +83,7 @@ std::vector<std::string> destructured_names(const TextIndex& index, TSNode call)
         if (std::strcmp(kind, "shorthand_property_identifier_pattern") == 0) {
             names.push_back(node_text_owned(index, child));
         } else if (std::strcmp(kind, "pair_pattern") == 0) {
-            if (const auto key = field(child, "key")) names.push_back(node_text_owned(index, *key));
+            if (const auto key = field_child(child, "key")) names.push_back(node_text_owned(index, *key));
         }
     }
     return names;

@@ -9,6 +9,12 @@
 
 namespace tarnid {
 
+std::optional<TSNode> field_child(TSNode node, std::string_view name) {
+    const TSNode child = ts_node_child_by_field_name(node, name.data(), static_cast<std::uint32_t>(name.size()));
+    if (ts_node_is_null(child)) return std::nullopt;
+    return child;
+}
+
 std::optional<TSNode> first_named_child_of_kind(TSNode node, std::initializer_list<std::string_view> kinds) {
     const std::uint32_t named = ts_node_named_child_count(node);
     if (named == 0) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "outline/outline_helpers.h"
 #include "wyhash.h"
 
 namespace tarnid {
@@ -68,12 +69,6 @@ bool declares_function_value(TSTreeCursor* cursor) {
     } while (!found && ts_tree_cursor_goto_next_sibling(cursor));
     ts_tree_cursor_goto_parent(cursor);
     return found;
-}
-
-std::optional<TSNode> field_child(TSNode node, std::string_view field) {
-    const TSNode child = ts_node_child_by_field_name(node, field.data(), static_cast<std::uint32_t>(field.size()));
-    if (ts_node_is_null(child)) return std::nullopt;
-    return child;
 }
 
 // Pre-order search for candidates; the cursor ends where it started.

@@ -1,8 +1,11 @@
 #include "shape/shapes.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
 
 #include "outline/outline_helpers.h"
 #include "wyhash.h"
@@ -150,20 +153,60 @@ std::string shape_name(const TextIndex& index, TSNode node) {
     return std::string(kAnonymous);
 }
 
-void shape_structure(TSTreeCursor* cursor, std::uint32_t depth, std::uint32_t& node_count, std::string& out) {
-    ++node_count;
-    out += ts_node_type(ts_tree_cursor_current_node(cursor));
+namespace {
+
+// A candidate's structure string with its node count, and the deepest level (relative to the
+// candidate) at which a node wrote children: -1 when none did.
+struct Structure {
+    std::string text;
+    std::uint32_t node_count = 0;
+    int deepest_parent = -1;
+};
+
+struct NodeKeyHash {
+    std::size_t operator()(const std::pair<const void*, std::uint32_t>& k) const noexcept {
+        return std::hash<const void*>{}(k.first) ^ (std::size_t{k.second} * 0x9E3779B97F4A7C15ull);
+    }
+};
+
+// Structures already built for candidates nested in the one being walked, by node.
+using StructureMemo =
+    std::unordered_map<std::pair<const void*, std::uint32_t>, const Structure*, NodeKeyHash>;
+
+std::pair<const void*, std::uint32_t> node_key(TSNode node) { return {node.id, ts_node_start_byte(node)}; }
+
+void write_structure(TSTreeCursor* cursor, std::uint32_t depth, Structure& out, const StructureMemo& memo) {
+    ++out.node_count;
+    out.text += ts_node_type(ts_tree_cursor_current_node(cursor));
     if (depth > kShapeStructureDepth || !ts_tree_cursor_goto_first_child(cursor)) return;
     bool wrote_child = false;
     do {
-        if (!ts_node_is_named(ts_tree_cursor_current_node(cursor))) continue;
-        out += wrote_child ? ',' : '(';
+        const TSNode child = ts_tree_cursor_current_node(cursor);
+        if (!ts_node_is_named(child)) continue;
+        out.text += wrote_child ? ',' : '(';
         wrote_child = true;
-        shape_structure(cursor, depth + 1, node_count, out);
+        // A nested candidate's own string is the same text when the depth limit cuts neither walk
+        // differently: every node that wrote children there still writes them here.
+        const auto known = memo.empty() ? memo.end() : memo.find(node_key(child));
+        if (known != memo.end() &&
+            static_cast<int>(depth + 1) + known->second->deepest_parent <= static_cast<int>(kShapeStructureDepth)) {
+            const Structure& inner = *known->second;
+            out.text += inner.text;
+            out.node_count += inner.node_count;
+            if (inner.deepest_parent >= 0)
+                out.deepest_parent = std::max(out.deepest_parent, static_cast<int>(depth + 1) + inner.deepest_parent);
+            continue;
+        }
+        write_structure(cursor, depth + 1, out, memo);
     } while (ts_tree_cursor_goto_next_sibling(cursor));
     ts_tree_cursor_goto_parent(cursor);
-    if (wrote_child) out += ')';
+    if (wrote_child) {
+        out.text += ')';
+        out.deepest_parent = std::max(out.deepest_parent, static_cast<int>(depth));
+    }
 }
+
+}  // namespace
 
 std::vector<Shape> collect_shapes(const TextIndex& index, const TSTree* tree) {
     std::vector<Shape> shapes;
@@ -172,20 +215,26 @@ std::vector<Shape> collect_shapes(const TextIndex& index, const TSTree* tree) {
     std::vector<Candidate> candidates;
     collect_shape_nodes(cursor.get(), 0, candidates, index);
 
+    // Candidates come in pre-order, so walking them backwards builds every nested candidate
+    // before the ones around it, which then splice its string instead of walking it again.
+    std::vector<Structure> structures(candidates.size());
+    StructureMemo memo;
+    for (std::size_t i = candidates.size(); i-- > 0;) {
+        ts_tree_cursor_reset(cursor.get(), candidates[i].node);
+        write_structure(cursor.get(), 0, structures[i], memo);
+        memo.emplace(node_key(candidates[i].node), &structures[i]);
+    }
+
     shapes.reserve(candidates.size());
-    std::string structure;  // one buffer for every candidate
-    for (Candidate& candidate : candidates) {
-        ts_tree_cursor_reset(cursor.get(), candidate.node);
-        structure.clear();
-        std::uint32_t node_count = 0;
-        shape_structure(cursor.get(), 0, node_count, structure);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        Candidate& candidate = candidates[i];
         Shape shape;
         shape.name = std::move(candidate.name);
         shape.kind = std::move(candidate.kind);
         shape.line = node_line(candidate.node);
         shape.end_line = node_end_line(candidate.node);
-        shape.hash = lower_hex(wyhash_bytes(structure));
-        shape.node_count = node_count;
+        shape.hash = lower_hex(wyhash_bytes(structures[i].text));
+        shape.node_count = structures[i].node_count;
         shapes.push_back(std::move(shape));
     }
     return shapes;

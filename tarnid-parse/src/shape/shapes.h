@@ -42,8 +42,4 @@ std::string shape_kind(std::string_view node_kind);
 // The declared name of a candidate node, or "(anonymous)".
 std::string shape_name(const TextIndex& index, TSNode node);
 
-// Appends the structure of the cursor's subtree (kind, then named children in parentheses) and
-// counts the nodes written. The cursor ends where it started.
-void shape_structure(TSTreeCursor* cursor, std::uint32_t depth, std::uint32_t& node_count, std::string& out);
-
 }  // namespace tarnid

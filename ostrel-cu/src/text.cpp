@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/utf8.h"
+
 namespace ostrel {
 namespace {
 
@@ -49,24 +51,6 @@ std::size_t decode(std::string_view text, std::size_t i, std::uint32_t& cp, std:
         cp = (cp << 6) | (next & 0x3Fu);
     }
     return length;
-}
-
-void append(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 std::uint32_t lowerScalar(std::uint32_t cp) {
@@ -137,7 +121,7 @@ std::string lowercased(std::string_view text) {
             i += bad;
             continue;
         }
-        append(out, lowerScalar(cp));
+        platform::appendUTF8(out, lowerScalar(cp));
         i += length;
     }
     return out;

@@ -88,7 +88,7 @@ QueryHandle compile_query(const TSLanguage* language, std::string_view text, boo
 
 template <class Map>
 const std::string* find_text(const Map& map, std::string_view name) {
-    auto it = map.find(std::string(name));
+    auto it = map.find(name);
     return it == map.end() ? nullptr : &it->second;
 }
 
@@ -106,7 +106,7 @@ std::unique_ptr<GrammarEntry> build_entry(std::string_view name, Constructor con
     if (ok) {
         if (const std::string* text = find_text(t.callQueries, name)) {
             std::string call_text = *text;
-            if (t.jsxGrammars.count(std::string(grammar_key_of(name)))) call_text += t.jsxCallQuery;
+            if (t.jsxGrammars.contains(grammar_key_of(name))) call_text += t.jsxCallQuery;
             entry->callQuery = compile_query(lang, call_text, ok);
             if (ok) {
                 if (const std::string* bind = find_text(t.bindingQueries, name))
@@ -127,7 +127,7 @@ std::string_view grammar_key_of(std::string_view name) {
 }
 
 const GrammarEntry* grammar_entry(GrammarCache& cache, std::string_view name) {
-    if (auto it = cache.find(std::string(name)); it != cache.end()) return it->second.get();
+    if (auto it = cache.find(name); it != cache.end()) return it->second.get();
     const Constructor constructor = find_constructor(name);
     std::unique_ptr<GrammarEntry> entry = constructor ? build_entry(name, constructor) : nullptr;
     const GrammarEntry* result = entry.get();

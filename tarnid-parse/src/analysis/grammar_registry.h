@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "tables.h"
 #include "ts_handles.h"
 
 namespace tarnid {
@@ -20,7 +21,7 @@ struct GrammarEntry {
 };
 
 // Cache: a null pointer is a remembered failure.
-using GrammarCache = std::unordered_map<std::string, std::unique_ptr<GrammarEntry>>;
+using GrammarCache = std::unordered_map<std::string, std::unique_ptr<GrammarEntry>, StringHash, std::equal_to<>>;
 
 // The grammar key behind a language name: "tsx" for "typescript", otherwise the name itself.
 std::string_view grammar_key_of(std::string_view name);

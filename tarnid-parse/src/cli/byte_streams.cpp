@@ -8,8 +8,9 @@ namespace tarnid {
 
 bool FdLineSource::next_line(std::string& line, std::string& error) {
     line.clear();
+    std::size_t scanned = start_;  // bytes before this hold no line feed
     for (;;) {
-        const std::size_t newline = buffer_.find('\n', start_);
+        const std::size_t newline = buffer_.find('\n', scanned);
         if (newline != std::string::npos) {
             line.assign(buffer_, start_, newline + 1 - start_);
             start_ = newline + 1;
@@ -21,9 +22,10 @@ bool FdLineSource::next_line(std::string& line, std::string& error) {
             start_ = buffer_.size();
             return true;
         }
-        // Keep the unread tail and read more after it.
+        // Keep the unread tail and read more after it; a long line is scanned only once.
         buffer_.erase(0, start_);
         start_ = 0;
+        scanned = buffer_.size();
         const std::size_t old = buffer_.size();
         buffer_.resize(old + 65536);
         ssize_t got;

@@ -1,7 +1,6 @@
 // A whole job over a real file of every available grammar.
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "analysis/run_job.h"
 
@@ -29,7 +28,6 @@ const Sample kSamples[] = {
 
 TEST(Samples, EveryGrammarGivesAnOutlinedAnswerWithItsMinhashBlocks) {
     AnalysisContext context;
-    const std::regex minhash(R"re("minhash":\[(\d+),(\d+)\])re");
     for (const Sample& s : kSamples) {
         Job job;
         job.id = 1;
@@ -41,9 +39,13 @@ TEST(Samples, EveryGrammarGivesAnOutlinedAnswerWithItsMinhashBlocks) {
         ASSERT_EQ(o.kind, JobOutcome::Kind::answered) << s.file << ": " << o.reason;
         EXPECT_NE(o.head.find("\"outlined\":true"), std::string::npos) << s.file;
         std::uint64_t expected_offset = 0;
-        for (auto it = std::sregex_iterator(o.head.begin(), o.head.end(), minhash); it != std::sregex_iterator(); ++it) {
-            EXPECT_EQ(std::stoull((*it)[1]), expected_offset) << s.file;
-            EXPECT_EQ((*it)[2], "512") << s.file;
+        const std::string marker = "\"minhash\":[";
+        for (std::size_t at = o.head.find(marker); at != std::string::npos; at = o.head.find(marker, at + 1)) {
+            const std::size_t start = at + marker.size();
+            const std::size_t comma = o.head.find(',', start);
+            const std::size_t close = o.head.find(']', comma);
+            EXPECT_EQ(o.head.substr(start, comma - start), std::to_string(expected_offset)) << s.file;
+            EXPECT_EQ(o.head.substr(comma + 1, close - comma - 1), "512") << s.file;
             expected_offset += 512;
         }
         EXPECT_EQ(o.body.size(), expected_offset) << s.file;

@@ -11,7 +11,7 @@
 
 #include "analysis/context.h"
 #include "analysis/parse.h"
-#include "analysis/run_job.h"
+#include "driver/run_job.h"
 #include "cli/digest.h"
 #include "file_read.h"
 #include "js/text.h"

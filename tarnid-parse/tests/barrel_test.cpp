@@ -1,5 +1,5 @@
 // The barrel flag from hand-made outlines: the barrel paths and the re-export arithmetic.
-#include "analysis/barrel.h"
+#include "symbols/barrel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Result heads and the embedded JSON texts, byte for byte.
 #include <gtest/gtest.h>
 
-#include "analysis/encoders.h"
-#include "cli/frames.h"
+#include "result/encoders.h"
+#include "result/frames.h"
 
 namespace tarnid {
 namespace {

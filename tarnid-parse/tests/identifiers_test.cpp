@@ -1,4 +1,4 @@
-#include "identifiers.h"
+#include "identifiers/identifiers.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "analysis/run_job.h"
+#include "driver/run_job.h"
 #include "panic.h"
 #include "support/frames.h"
 #include "support/temp_dir.h"

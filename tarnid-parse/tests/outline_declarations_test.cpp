@@ -7,7 +7,7 @@
 #include "analysis/context.h"
 #include "analysis/parse.h"
 #include "outline/build_outline.h"
-#include "outline/outline_helpers.h"
+#include "textutil/outline_helpers.h"
 
 namespace tarnid {
 namespace {

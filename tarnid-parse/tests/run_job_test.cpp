@@ -1,5 +1,5 @@
 // The job driver in-process: gates, line counting and the two languages of a job.
-#include "analysis/run_job.h"
+#include "driver/run_job.h"
 
 #include <gtest/gtest.h>
 

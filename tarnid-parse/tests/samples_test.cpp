@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 
-#include "analysis/run_job.h"
+#include "driver/run_job.h"
 
 namespace tarnid {
 namespace {

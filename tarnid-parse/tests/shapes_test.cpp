@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analysis/context.h"
-#include "analysis/encoders.h"
+#include "result/encoders.h"
 #include "analysis/parse.h"
 #include "wyhash.h"
 

@@ -1,6 +1,6 @@
 // Symbol records from hand-made outlines and line lists: signatures and their cuts, the record
 // passes (entries, exports, qualified names, ids) and the views the encoder reads.
-#include "analysis/symbols.h"
+#include "symbols/symbols.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/encoders.h"
+#include "result/encoders.h"
 #include "textutil/signature.h"
 
 namespace tarnid {

@@ -12,7 +12,7 @@
 
 #include "analysis/parse.h"
 #include "clone/minhash.h"
-#include "clone/token_pattern.h"
+#include "analysis/token_pattern.h"
 #include "js/text.h"
 #include "tables.h"
 

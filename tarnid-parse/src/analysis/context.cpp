@@ -1,6 +1,6 @@
 #include "analysis/context.h"
 
-#include "clone/token_pattern.h"
+#include "analysis/token_pattern.h"
 
 namespace tarnid {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "analysis/context.h"
-#include "outline/text_index.h"
+#include "textutil/text_index.h"
 
 namespace tarnid {
 

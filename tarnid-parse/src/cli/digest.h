@@ -2,8 +2,8 @@
 #include <string>
 
 #include "analysis/context.h"
-#include "analysis/job.h"
-#include "cli/byte_streams.h"
+#include "result/job.h"
+#include "byte_streams.h"
 #include "cli/job_loop.h"
 
 namespace tarnid {

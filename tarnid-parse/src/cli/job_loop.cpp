@@ -3,7 +3,7 @@
 #include <exception>
 #include <source_location>
 
-#include "cli/frames.h"
+#include "result/frames.h"
 #include "cli/job_reader.h"
 #include "panic.h"
 #include "utf8.h"

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "analysis/context.h"
-#include "analysis/job.h"
-#include "cli/byte_streams.h"
+#include "result/job.h"
+#include "byte_streams.h"
 
 namespace tarnid {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/job.h"
+#include "result/job.h"
 
 namespace tarnid {
 

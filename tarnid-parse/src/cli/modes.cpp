@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "analysis/context.h"
-#include "analysis/run_job.h"
+#include "driver/run_job.h"
 #include "cli/capabilities.h"
 #include "cli/digest.h"
 #include "cli/job_loop.h"

@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "clone/minhash.h"
-#include "clone/token_pattern.h"
+#include "analysis/token_pattern.h"
 #include "js/text.h"
 #include "panic.h"
 #include "tables.h"

@@ -14,9 +14,9 @@
 
 #include "analysis/context.h"
 #include "analysis/grammar_registry.h"
-#include "analysis/result.h"
-#include "outline/outline_types.h"
-#include "outline/text_index.h"
+#include "result/result.h"
+#include "result/outline_types.h"
+#include "textutil/text_index.h"
 
 namespace tarnid {
 

@@ -10,7 +10,7 @@
 
 #include <tree_sitter/api.h>
 
-#include "outline/text_index.h"
+#include "textutil/text_index.h"
 #include "tables.h"
 
 namespace tarnid {

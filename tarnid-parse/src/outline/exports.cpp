@@ -8,7 +8,7 @@
 #include "js/patterns.h"
 #include "js/regex.h"
 #include "js/text.h"
-#include "outline/outline_helpers.h"
+#include "textutil/outline_helpers.h"
 #include "outline/outline_stages.h"
 
 namespace tarnid {

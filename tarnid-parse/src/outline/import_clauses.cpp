@@ -6,7 +6,7 @@
 
 #include "js/patterns.h"
 #include "js/text.h"
-#include "outline/outline_helpers.h"
+#include "textutil/outline_helpers.h"
 
 namespace tarnid {
 

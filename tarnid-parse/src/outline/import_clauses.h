@@ -5,7 +5,7 @@
 
 #include <tree_sitter/api.h>
 
-#include "outline/text_index.h"
+#include "textutil/text_index.h"
 
 namespace tarnid {
 

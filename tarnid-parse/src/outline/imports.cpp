@@ -7,7 +7,7 @@
 
 #include "js/patterns.h"
 #include "outline/import_clauses.h"
-#include "outline/outline_helpers.h"
+#include "textutil/outline_helpers.h"
 #include "outline/outline_stages.h"
 
 namespace tarnid {

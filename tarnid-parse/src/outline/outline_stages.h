@@ -8,8 +8,8 @@
 #include <tree_sitter/api.h>
 
 #include "analysis/grammar_registry.h"
-#include "outline/outline_types.h"
-#include "outline/text_index.h"
+#include "result/outline_types.h"
+#include "textutil/text_index.h"
 
 namespace tarnid {
 

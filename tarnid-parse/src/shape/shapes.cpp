@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "outline/outline_helpers.h"
+#include "textutil/outline_helpers.h"
 #include "wyhash.h"
 
 namespace tarnid {

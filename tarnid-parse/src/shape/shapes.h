@@ -8,8 +8,8 @@
 
 #include <tree_sitter/api.h>
 
-#include "analysis/encoders.h"
-#include "outline/text_index.h"
+#include "result/encoders.h"
+#include "textutil/text_index.h"
 
 namespace tarnid {
 

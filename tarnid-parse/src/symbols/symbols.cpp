@@ -1,4 +1,4 @@
-#include "analysis/symbols.h"
+#include "symbols/symbols.h"
 
 #include <algorithm>
 #include <cstdint>

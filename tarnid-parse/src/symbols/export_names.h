@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "outline/outline_types.h"
+#include "result/outline_types.h"
 
 namespace tarnid {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "analysis/context.h"
-#include "analysis/job.h"
+#include "result/job.h"
 
 namespace tarnid {
 

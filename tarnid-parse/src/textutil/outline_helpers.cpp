@@ -1,4 +1,4 @@
-#include "outline/outline_helpers.h"
+#include "textutil/outline_helpers.h"
 
 #include <algorithm>
 #include <cstdint>

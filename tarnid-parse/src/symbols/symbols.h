@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/encoders.h"
-#include "analysis/export_names.h"
-#include "outline/outline_types.h"
+#include "result/encoders.h"
+#include "symbols/export_names.h"
+#include "result/outline_types.h"
 
 namespace tarnid {
 

@@ -1,4 +1,4 @@
-#include "clone/token_pattern.h"
+#include "analysis/token_pattern.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "outline/text_index.h"
+#include "textutil/text_index.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "outline/outline_types.h"
+#include "result/outline_types.h"
 
 namespace tarnid {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/job.h"
-#include "analysis/result.h"
-#include "cli/byte_streams.h"
+#include "result/job.h"
+#include "result/result.h"
+#include "byte_streams.h"
 
 namespace tarnid {
 

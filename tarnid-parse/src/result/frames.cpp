@@ -1,4 +1,4 @@
-#include "cli/frames.h"
+#include "result/frames.h"
 
 #include "json/json_writer.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "outline/outline_types.h"
+#include "result/outline_types.h"
 
 namespace tarnid {
 

@@ -2,8 +2,8 @@
 // Whether a file is a barrel: a module that mainly re-exports other modules of its project.
 #include <string_view>
 
-#include "analysis/export_names.h"
-#include "outline/outline_types.h"
+#include "symbols/export_names.h"
+#include "result/outline_types.h"
 
 namespace tarnid {
 

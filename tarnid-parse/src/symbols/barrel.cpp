@@ -1,4 +1,4 @@
-#include "analysis/barrel.h"
+#include "symbols/barrel.h"
 
 #include <algorithm>
 #include <array>

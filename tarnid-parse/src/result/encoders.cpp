@@ -1,4 +1,4 @@
-#include "analysis/encoders.h"
+#include "result/encoders.h"
 
 #include "json/json_writer.h"
 

@@ -1,19 +1,19 @@
-#include "analysis/run_job.h"
+#include "driver/run_job.h"
 
 #include <algorithm>
 #include <string_view>
 #include <vector>
 
-#include "analysis/barrel.h"
-#include "analysis/encoders.h"
-#include "analysis/export_names.h"
+#include "symbols/barrel.h"
+#include "result/encoders.h"
+#include "symbols/export_names.h"
 #include "analysis/parse.h"
-#include "analysis/result.h"
-#include "analysis/symbols.h"
+#include "result/result.h"
+#include "symbols/symbols.h"
 #include "clone/token_signatures.h"
-#include "cli/frames.h"
+#include "result/frames.h"
 #include "file_read.h"
-#include "identifiers.h"
+#include "identifiers/identifiers.h"
 #include "js/text.h"
 #include "lang/path_language.h"
 #include "outline/build_outline.h"

@@ -1,4 +1,4 @@
-#include "cli/byte_streams.h"
+#include "byte_streams.h"
 
 #include <cerrno>
 #include <cstring>

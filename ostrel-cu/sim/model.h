@@ -34,6 +34,7 @@ struct Node {
     std::vector<std::string> actions;  // raw action names
     std::set<std::string> settable;
     bool lazy = false;  // exposed only once the application is asked for its full tree
+    std::set<std::string> unreadable;  // reads and settable tests of these fail
     std::optional<std::uint32_t> windowNumber;  // window nodes
 };
 

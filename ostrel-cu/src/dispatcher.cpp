@@ -1,6 +1,7 @@
 #include "dispatcher.h"
 
 #include "error.h"
+#include "observe.h"
 #include "permissions.h"
 #include "status_ops.h"
 
@@ -12,6 +13,7 @@ const std::vector<OpRow>& opTable() {
         {"capabilities", false, capabilities},
         {"permissions", false, [](const Json&) { return permissions(); }},
         {"request", false, requestAccess},
+        {"observe", false, observe},
     };
     return table;
 }

@@ -205,6 +205,7 @@ struct ScenarioLoader {
         window.numberReadable = entry.value("numberReadable", true);
         window.desktopElement = entry.value("desktop", false);
         window.sharable = entry.value("sharable", true);
+        window.floating = entry.value("floating", false);
         window.color = colorFrom(entry.value("color", Json()), 0x4070a0 + (window.number * 0x1f3b) % 0x7f7f7f);
         if (entry.contains("listOverrides")) window.listOverrides = entry["listOverrides"];
 
@@ -245,6 +246,7 @@ Pid Desktop::instantiate(const Json& entry, std::optional<std::string> bundlePat
     app.terminated = entry.value("terminated", false);
     app.hidden = entry.value("hidden", false);
     app.responsive = entry.value("responsive", true);
+    app.neverFront = entry.value("neverFront", false);
 
     ScenarioLoader loader{*this, app.pid, {}, {}};
     Json appNode = Json::object();

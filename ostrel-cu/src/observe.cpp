@@ -214,7 +214,7 @@ Json filtered(std::vector<FlatNode>& nodes, const std::string& query) {
 
 int visitBudget(const Json* maxNodes) {
     if (maxNodes == nullptr || !maxNodes->is_number()) return kMaxVisits;
-    if (maxNodes->is_number_unsigned()) return static_cast<int>(std::min<std::uint64_t>(maxNodes->get<std::uint64_t>(), kMaxVisits));
+    if (maxNodes->is_number_unsigned()) return static_cast<int>(std::clamp<std::uint64_t>(maxNodes->get<std::uint64_t>(), 1, kMaxVisits));
     if (maxNodes->is_number_integer()) return static_cast<int>(std::clamp<std::int64_t>(maxNodes->get<std::int64_t>(), 1, kMaxVisits));
     const double value = maxNodes->get<double>();
     if (!std::isfinite(value) || value != std::floor(value)) return kMaxVisits;

@@ -33,6 +33,10 @@ TEST_F(ObserveE2E, AnswersTheFocusedWindowAndCutsLargeTrees) {
     EXPECT_EQ(rows["result"]["nodes"][2499]["name"], "Row 2498");
     EXPECT_EQ(rows["result"]["incarnation"].get<std::string>().rfind("700:21:", 0), 0u);
 
+    const Json one = helper.call(observeRequest({{"kind", "window"}, {"id", "21"}}, {{"maxNodes", 0}}));
+    EXPECT_EQ(one["result"]["nodes"].size(), 1u);
+    EXPECT_EQ(one["result"]["truncated"], true);
+
     const Json rowQuery = helper.call(observeRequest({{"kind", "window"}, {"id", "21"}}, {{"query", "ROW 12"}}));
     // Row 12 and Row 120..129 and Row 1200..1299, with the window.
     EXPECT_EQ(rowQuery["result"]["nodes"].size(), 1u + 1u + 10u + 100u);

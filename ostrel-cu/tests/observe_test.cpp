@@ -98,6 +98,7 @@ TEST_F(Observe, TheVisitBudgetCountsEveryVisitedElement) {
     };
     const std::vector<Case> cases = {
         {"23", 0, 1, true},          // only the root, which has a child
+        {"23", Json::parse("0"), 1, true},  // as read from a request line: an unsigned zero
         {"23", -5, 1, true},
         {"24", 1, 1, false},         // a root without children
         {"23", 2, 2, false},
@@ -146,7 +147,8 @@ TEST_F(Observe, AQueryNarrowsTheAnswerButNotTheElementMap) {
     EXPECT_EQ(matched["nodes"][0]["role"], "window");
     EXPECT_EQ(matched["nodes"][1]["depth"], 1);
     EXPECT_EQ(matched["nodes"][1]["name"], "Deep Needle");
-    EXPECT_EQ(observeWindow("11", {{"query", ""}})["nodes"].size(), all["nodes"].size());
+    // An empty query narrows nothing; ids stay the same from one observation to the next.
+    EXPECT_EQ(observeWindow("11", {{"query", ""}})["nodes"], all["nodes"]);
 }
 
 TEST_F(Observe, EachObservationReplacesItsTargetsMapOnly) {

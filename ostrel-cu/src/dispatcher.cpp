@@ -1,8 +1,13 @@
 #include "dispatcher.h"
 
 #include "error.h"
+#include "installed.h"
+#include "launch.h"
+#include "observe.h"
 #include "permissions.h"
+#include "show.h"
 #include "status_ops.h"
+#include "targets.h"
 
 namespace ostrel {
 
@@ -12,6 +17,11 @@ const std::vector<OpRow>& opTable() {
         {"capabilities", false, capabilities},
         {"permissions", false, [](const Json&) { return permissions(); }},
         {"request", false, requestAccess},
+        {"targets", false, targets},
+        {"launch", false, launch},
+        {"installed", false, installedApps},
+        {"observe", false, observe},
+        {"show", true, showTarget},
     };
     return table;
 }

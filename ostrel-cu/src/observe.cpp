@@ -108,7 +108,7 @@ Json attrsOf(const AXUIElement& element) {
 // deep tree cannot exhaust the request queue's stack.
 class Walk {
 public:
-    explicit Walk(int budget) : budget_(budget) {}
+    explicit Walk(int budget) : budget_(budget) { nodes_.reserve(static_cast<std::size_t>(budget)); }
 
     void run(const AXUIElement& root) {
         struct Pending {
@@ -131,8 +131,8 @@ public:
                 childDepth = current.depth + 1;
                 childParent = index;
             }
-            const std::vector<AXUIElement> children = axElements(current.element, "AXChildren");
-            for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, childDepth, childParent});
+            std::vector<AXUIElement> children = axElements(current.element, "AXChildren");
+            for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({std::move(*it), childDepth, childParent});
         }
     }
 

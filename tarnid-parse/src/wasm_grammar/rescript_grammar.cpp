@@ -61,7 +61,7 @@ R call_table(const wasm_rt_funcref_table_t& table, u32 index, u32 type, Args... 
 
 // Native entry points cannot carry a context, so each live instance owns one slot and the
 // language it hands out points at that slot's trampolines.
-constexpr std::size_t kSlots = 8;
+constexpr std::size_t kSlots = 16;
 std::array<RescriptGrammar::Impl*, kSlots> g_slots{};
 std::mutex g_slots_mutex;
 
@@ -160,11 +160,23 @@ bool RescriptGrammar::Impl::run_lexing(TSLexer* lexer, Body& body) {
     return true;
 }
 
+namespace {
+// What a stopped grammar still lexes: the end of the input, so the parse ends at once (the
+// whole text one error) instead of retrying empty error tokens until its budget runs out.
+bool end_of_input_only(TSLexer* lexer) {
+    if (!lexer->eof(lexer)) return false;
+    lexer->result_symbol = 0;  // ts_builtin_sym_end
+    lexer->mark_end(lexer);
+    return true;
+}
+}  // namespace
+
 bool RescriptGrammar::Impl::lex(TSLexer* lexer, TSStateId state, u32 function) {
-    if (!fault.empty()) return false;
+    if (!fault.empty()) return end_of_input_only(lexer);
     u32 found = 0;
     auto body = [&] { found = call_table<u32>(env.table, function, func_types().i32x2_to_i32, lexer_address, u32{state}); };
-    return run_lexing(lexer, body) && found != 0;
+    if (!run_lexing(lexer, body)) return end_of_input_only(lexer);
+    return found != 0;
 }
 
 void* RescriptGrammar::Impl::scanner_create() {

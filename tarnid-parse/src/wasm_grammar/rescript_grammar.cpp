@@ -184,6 +184,11 @@ void* RescriptGrammar::Impl::scanner_create() {
     u32 address = 0;
     auto body = [&] { address = call_table<u32>(env.table, copied->entry_points.scanner_create, func_types().none_to_i32); };
     if (!run(body)) return nullptr;
+    if (address == 0) {
+        // The runtime would scan with a null state, which the module would read at address 0.
+        fault = "the rescript grammar could not allocate its scanner";
+        return nullptr;
+    }
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(address));
 }
 

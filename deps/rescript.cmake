@@ -28,7 +28,10 @@ add_custom_command(
   OUTPUT ${RESCRIPT_GEN_DIR}/rescript_wasm.c ${RESCRIPT_GEN_DIR}/rescript_wasm.h
   COMMAND ${CMAKE_COMMAND} -E make_directory ${RESCRIPT_GEN_DIR}
   COMMAND ${WASM2C_TOOL} ${RESCRIPT_WASM} -n rescript -o ${RESCRIPT_GEN_DIR}/rescript_wasm.c
-  DEPENDS ${RESCRIPT_WASM}
+  # A defect of the grammar's scanner, mended in the translation (the patch explains it).
+  COMMAND patch -p1 --quiet --no-backup-if-mismatch -r - -i ${DEPS_DIR}/patches/rescript-wasm.patch
+  WORKING_DIRECTORY ${RESCRIPT_GEN_DIR}
+  DEPENDS ${RESCRIPT_WASM} ${DEPS_DIR}/patches/rescript-wasm.patch
   COMMENT "Translating the rescript grammar from WebAssembly to C")
 
 # Explicit bounds checks instead of guard pages and a SIGSEGV handler: the memory is an ordinary

@@ -79,6 +79,9 @@ const TreeCase kTrees[] = {
     {"comments", "// line\n/* block /* nested */ still */\nlet x = 1 /* tail */\n",
      "(source_file (comment) (comment) (let_declaration (let_binding pattern: (value_identifier) body: "
      "(number))) (comment))"},
+    // No line feed after the last comment: the scanner must stop at the end of the input.
+    {"comment at the end", "let x = 1 // end",
+     "(source_file (let_declaration (let_binding pattern: (value_identifier) body: (number))) (comment))"},
     {"escaped strings", "let s = \"tab\\t quote\\\" \\\\ \\u{1F600}\"\nlet c = '\\n'\n",
      "(source_file (let_declaration (let_binding pattern: (value_identifier) body: (string (string_fragment) "
      "(escape_sequence) (string_fragment) (escape_sequence) (string_fragment) (escape_sequence) "
@@ -159,6 +162,34 @@ TEST(RescriptGrammar, ATrapStopsTheInstanceAndFailsTheParseInsteadOfTheProcess) 
     // A fresh context brings a fresh instance.
     AnalysisContext fresh;
     EXPECT_EQ(tree_of(fresh, kTrees[0].source), kTrees[0].tree);
+}
+
+// A lexer stuck at the end of the input that still reads white space: a scanner that skips white
+// space would advance for ever.
+struct StuckLexer {
+    static void advance(TSLexer*, bool) {}
+    static void mark_end(TSLexer*) {}
+    static std::uint32_t get_column(TSLexer*) { return 0; }
+    static bool at_range_start(const TSLexer*) { return false; }
+    static bool eof(const TSLexer*) { return true; }
+    TSLexer lexer{' ', 0, advance, mark_end, get_column, at_range_start, eof, nullptr};
+};
+
+TEST(RescriptGrammar, AScanThatKeepsAdvancingAtTheEndFindsNoTokenAndTheGrammarGoesOn) {
+    AnalysisContext context;
+    const GrammarEntry* entry = grammar_entry(context.grammars, "rescript");
+    ASSERT_NE(entry, nullptr);
+    const TSLanguage* language = entry->language.get();
+    ASSERT_GT(language->external_token_count, 0u);
+    void* scanner = language->external_scanner.create();
+    ASSERT_NE(scanner, nullptr);
+    StuckLexer stuck;
+    const bool* all_valid = language->external_scanner.states + language->external_token_count;
+    EXPECT_FALSE(language->external_scanner.scan(scanner, &stuck.lexer, all_valid));
+    EXPECT_EQ(entry->wasm_grammar->fault(), "");
+    language->external_scanner.destroy(scanner);
+    // The stopped call left nothing behind (its stack included): parsing goes on as before.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(tree_of(context, kTrees[0].source), kTrees[0].tree);
 }
 
 std::string sample_path() { return std::string(TARNID_TEST_DATA) + "/samples/sample.res"; }

@@ -128,8 +128,17 @@ void write_u32(wasm_rt_memory_t& memory, u32 address, u32 value) { std::memcpy(m
 
 template <class Body>
 bool RescriptGrammar::Impl::run(Body& body) {
+    const u32 stack_pointer = env.stack_pointer;
+    advances_at_end = 0;
     const int trap = wasm_guarded_call([](void* b) { (*static_cast<Body*>(b))(); }, &body);
     if (trap == 0) return true;
+    // The unwound frames never gave back their stack; nothing else of the call persists (the
+    // runtime restores the scanner's state before every scan).
+    env.stack_pointer = stack_pointer;
+    if (stuck_at_end) {
+        stuck_at_end = false;
+        return false;
+    }
     fault = std::string("the rescript grammar trapped: ") + wasm_rt_strerror(static_cast<wasm_rt_trap_t>(trap));
     return false;
 }
@@ -175,8 +184,7 @@ bool RescriptGrammar::Impl::lex(TSLexer* lexer, TSStateId state, u32 function) {
     if (!fault.empty()) return end_of_input_only(lexer);
     u32 found = 0;
     auto body = [&] { found = call_table<u32>(env.table, function, func_types().i32x2_to_i32, lexer_address, u32{state}); };
-    if (!run_lexing(lexer, body)) return end_of_input_only(lexer);
-    return found != 0;
+    return run_lexing(lexer, body) && found != 0;
 }
 
 void* RescriptGrammar::Impl::scanner_create() {

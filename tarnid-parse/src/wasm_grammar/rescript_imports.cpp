@@ -52,9 +52,16 @@ namespace {
 RescriptGrammar::Impl& host_of(void* env) { return *static_cast<Z_env_instance_t*>(env)->host; }
 }  // namespace
 
+// Far more advances at the end of the input than any sound scanner makes in one call.
+constexpr u32 kMaxAdvancesAtEnd = 256;
+
 void host_lexer_advance(void* env, u32 lexer, u32 skip) {
     RescriptGrammar::Impl& host = host_of(env);
     TSLexer* native = host.lexer_for(lexer);
+    if (native->eof(native) && ++host.advances_at_end > kMaxAdvancesAtEnd) {
+        host.stuck_at_end = true;
+        wasm_rt_trap(WASM_RT_TRAP_EXHAUSTION);
+    }
     native->advance(native, skip != 0);
     std::memcpy(host.env.memory.data + lexer + lexer32::kLookahead, &native->lookahead, sizeof native->lookahead);
 }

@@ -75,12 +75,17 @@ struct tarnid::wasm::RescriptGrammar::Impl {
     u32 lexer_address = 0;
     u32 buffer_address = 0;
     TSLexer* current_lexer = nullptr;  // set only while the module lexes or scans
+    // The scanner loops on a line comment until a line feed, even past the end of the input; a
+    // call that keeps advancing there is stopped and finds no token (the main lexer takes over).
+    u32 advances_at_end = 0;
+    bool stuck_at_end = false;
     std::string fault;
     int slot = -1;
 
     ~Impl();
 
-    // Runs `body` inside the trap guard; false (and the fault recorded) when it trapped.
+    // Runs `body` inside the trap guard; false when it trapped, with the fault recorded unless
+    // the call was only stuck at the end of the input.
     template <class Body>
     bool run(Body& body);
     // `run` for a lex or scan function, with the native lexer mirrored around the call.

@@ -11,6 +11,7 @@
 #include "wasm_grammar/language_copy.h"
 #include "wasm_grammar/linear_heap.h"
 #include "wasm_grammar/rescript_grammar.h"
+#include "wasm_grammar/wasm_guard.h"
 
 // The import instances the translated module is instantiated with.
 struct Z_env_instance_t {
@@ -64,6 +65,12 @@ u32 host_lexer_get_column(void* env, u32 lexer);
 u32 host_lexer_is_at_included_range_start(void* env, u32 lexer);
 u32 host_lexer_eof(void* env, u32 lexer);
 
+// Slots of live instances (see rescript_slots.cpp): -1 when all are taken.
+int claim_slot(RescriptGrammar::Impl* impl);
+void release_slot(int slot);
+// Points the language's lexing and scanner entry points at the slot's trampolines.
+void bind_trampolines(int slot, TSLanguage& language, const LanguageEntryPoints& entry);
+
 }  // namespace tarnid::wasm
 
 struct tarnid::wasm::RescriptGrammar::Impl {
@@ -101,3 +108,20 @@ struct tarnid::wasm::RescriptGrammar::Impl {
     unsigned scanner_serialize(void* payload, char* buffer);
     void scanner_deserialize(void* payload, const char* buffer, unsigned length);
 };
+
+template <class Body>
+bool tarnid::wasm::RescriptGrammar::Impl::run(Body& body) {
+    const u32 stack_pointer = env.stack_pointer;
+    advances_at_end = 0;
+    const int trap = wasm_guarded_call([](void* b) { (*static_cast<Body*>(b))(); }, &body);
+    if (trap == 0) return true;
+    // The unwound frames never gave back their stack; nothing else of the call persists (the
+    // runtime restores the scanner's state before every scan).
+    env.stack_pointer = stack_pointer;
+    if (stuck_at_end) {
+        stuck_at_end = false;
+        return false;
+    }
+    fault = std::string("the rescript grammar trapped: ") + wasm_rt_strerror(static_cast<wasm_rt_trap_t>(trap));
+    return false;
+}

@@ -38,12 +38,12 @@ TEST(Cli, CapabilitiesLine) {
     EXPECT_EQ(r.out.rfind("{\"protocol\":1,\"runtime\":\"0.25.10\",\"languages\":[", 0), 0u);
     EXPECT_EQ(r.out.substr(r.out.size() - 3), "]}\n");
     const auto names = languages_of(r.out);
-    EXPECT_EQ(names.size(), 53u);
+    EXPECT_EQ(names.size(), 54u);
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
-    for (const char* present : {"typescript", "c", "json", "css", "unknown", "lockfile", "markdown"})
+    for (const char* present : {"typescript", "c", "json", "css", "rescript", "unknown", "lockfile", "markdown"})
         EXPECT_NE(std::find(names.begin(), names.end(), present), names.end()) << present;
-    for (const char* absent : {"tsx", "ql", "rescript", "qml"})
+    for (const char* absent : {"tsx", "ql", "qml"})
         EXPECT_EQ(std::find(names.begin(), names.end(), absent), names.end()) << absent;
 }
 

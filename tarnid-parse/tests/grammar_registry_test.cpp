@@ -11,7 +11,7 @@
 namespace tarnid {
 namespace {
 
-const std::vector<std::string> kMissingGrammars = {"ql", "rescript"};
+const std::vector<std::string> kMissingGrammars = {"ql"};
 
 TEST(GrammarRegistry, EveryAvailableGrammarLoadsWithAllItsQueries) {
     AnalysisContext context;
@@ -30,7 +30,7 @@ TEST(GrammarRegistry, EveryAvailableGrammarLoadsWithAllItsQueries) {
         EXPECT_EQ(entry->dynamicImportQuery != nullptr, js) << name;
         EXPECT_EQ(entry->regexQuery != nullptr, js) << name;
     }
-    EXPECT_EQ(available, 32);
+    EXPECT_EQ(available, 33);
 }
 
 TEST(GrammarRegistry, QueriesKeepTheirPatternCountsAndJsxPart) {
@@ -62,7 +62,7 @@ TEST(GrammarRegistry, TypescriptAndTsxShareTheGrammarButNotTheQueries) {
 
 TEST(GrammarRegistry, UnknownNamesFailAndTheFailureIsRemembered) {
     AnalysisContext context;
-    for (const char* name : {"TypeScript", "ts", "golang", "ql", "rescript", ""}) {
+    for (const char* name : {"TypeScript", "ts", "golang", "ql", "ReScript", ""}) {
         EXPECT_EQ(grammar_entry(context.grammars, name), nullptr) << name;
         ASSERT_TRUE(context.grammars.count(name)) << name;
         EXPECT_EQ(context.grammars.at(name), nullptr) << name;

@@ -23,7 +23,7 @@ const Sample kSamples[] = {
     {"sample.rs", "rust"},       {"Sample.java", "java"},     {"sample.rb", "ruby"},
     {"sample.dart", "dart"},     {"sample.sh", "bash"},       {"sample.m", "objc"},
     {"sample.html", "html"},     {"sample.json", "json"},     {"sample.toml", "toml"},
-    {"sample.yaml", "yaml"},     {"sample.cs", "csharp"},
+    {"sample.yaml", "yaml"},     {"sample.cs", "csharp"},     {"sample.res", "rescript"},
 };
 
 TEST(Samples, EveryGrammarGivesAnOutlinedAnswerWithItsMinhashBlocks) {

@@ -17,6 +17,7 @@ MinhashSeeds make_minhash_seeds() {
 AnalysisContext::AnalysisContext()
     : parser(ts_parser_new()), minhash_seeds(make_minhash_seeds()) {}
 
-AnalysisContext::~AnalysisContext() = default;
+// The parser goes first: it may still hold scanner state of a grammar that lives in the cache.
+AnalysisContext::~AnalysisContext() { parser.reset(); }
 
 }  // namespace tarnid

@@ -46,7 +46,7 @@ namespace {
 
 using Constructor = const TSLanguage* (*)(void);
 
-// "ql" and "rescript" have no usable grammar source, so they have no constructor here.
+// "ql" has no usable grammar source; "rescript" comes from its WebAssembly build (below).
 constexpr std::array<std::pair<std::string_view, Constructor>, 33> kConstructors{{
     {"bash", tree_sitter_bash},         {"c", tree_sitter_c},
     {"csharp", tree_sitter_c_sharp},    {"cpp", tree_sitter_cpp},
@@ -92,9 +92,11 @@ const std::string* find_text(const Map& map, std::string_view name) {
     return it == map.end() ? nullptr : &it->second;
 }
 
-std::unique_ptr<GrammarEntry> build_entry(std::string_view name, Constructor constructor) {
+std::unique_ptr<GrammarEntry> build_entry(std::string_view name, const TSLanguage* language,
+                                         std::unique_ptr<wasm::RescriptGrammar> wasm_grammar = nullptr) {
     auto entry = std::make_unique<GrammarEntry>();
-    entry->language.reset(constructor());
+    entry->wasm_grammar = std::move(wasm_grammar);
+    entry->language.reset(language);
     const Tables& t = tables();
     const TSLanguage* lang = entry->language.get();
     bool ok = true;
@@ -128,8 +130,16 @@ std::string_view grammar_key_of(std::string_view name) {
 
 const GrammarEntry* grammar_entry(GrammarCache& cache, std::string_view name) {
     if (auto it = cache.find(name); it != cache.end()) return it->second.get();
-    const Constructor constructor = find_constructor(name);
-    std::unique_ptr<GrammarEntry> entry = constructor ? build_entry(name, constructor) : nullptr;
+    std::unique_ptr<GrammarEntry> entry;
+    if (const Constructor constructor = find_constructor(name)) {
+        entry = build_entry(name, constructor());
+    } else if (name == "rescript") {
+        // One module instance per cache, that is per analysis context.
+        if (auto grammar = wasm::RescriptGrammar::load()) {
+            const TSLanguage* language = grammar->language();
+            entry = build_entry(name, language, std::move(grammar));
+        }
+    }
     const GrammarEntry* result = entry.get();
     cache.emplace(std::string(name), std::move(entry));
     return result;

@@ -8,10 +8,14 @@
 
 #include "tables.h"
 #include "ts_handles.h"
+#include "wasm_grammar/rescript_grammar.h"
 
 namespace tarnid {
 
 struct GrammarEntry {
+    // The module instance behind a grammar built from WebAssembly; it owns `language`'s tables,
+    // so it is declared first and released last.
+    std::unique_ptr<wasm::RescriptGrammar> wasm_grammar;
     LanguageHandle language;
     QueryHandle symbolQuery;         // symbol text of the language, when the tables have one
     QueryHandle dynamicImportQuery;  // "typescript" and "javascript" only

@@ -1,5 +1,7 @@
 #include "analysis/parse.h"
 
+#include "panic.h"
+
 namespace tarnid {
 
 namespace {
@@ -50,7 +52,11 @@ ParseOutcome parse_text(AnalysisContext& context, std::string_view language, con
                         std::chrono::nanoseconds budget) {
     const GrammarEntry* entry = grammar_entry(context.grammars, language);
     if (!entry) return {nullptr, "no native grammar for the language"};
-    return parse_with_language(context.parser.get(), entry->language.get(), index, budget);
+    ParseOutcome outcome = parse_with_language(context.parser.get(), entry->language.get(), index, budget);
+    // A grammar that faulted has answered "no token" since; its tree cannot be trusted, nor can
+    // the instance: fail the job so the context, and the instance with it, is rebuilt.
+    if (entry->wasm_grammar && !entry->wasm_grammar->fault().empty()) panic(entry->wasm_grammar->fault());
+    return outcome;
 }
 
 }  // namespace tarnid

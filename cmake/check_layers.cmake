@@ -15,6 +15,7 @@ set(LAYERS
   "js"
   "textutil:lang"
   "result"
+  "wasm_grammar"
   "analysis"
   "outline:shape:clone:symbols:identifiers"
   "driver"

@@ -8,8 +8,8 @@
 
 #include "analysis/context.h"
 #include "analysis/parse.h"
-#include "analysis/run_job.h"
-#include "cli/byte_streams.h"
+#include "driver/run_job.h"
+#include "byte_streams.h"
 #include "cli/job_loop.h"
 #include "panic.h"
 #include "support/frames.h"

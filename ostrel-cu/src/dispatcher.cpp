@@ -1,5 +1,6 @@
 #include "dispatcher.h"
 
+#include "capture.h"
 #include "error.h"
 #include "permissions.h"
 #include "status_ops.h"
@@ -12,6 +13,7 @@ const std::vector<OpRow>& opTable() {
         {"capabilities", false, capabilities},
         {"permissions", false, [](const Json&) { return permissions(); }},
         {"request", false, requestAccess},
+        {"capture", false, capture},
     };
     return table;
 }

@@ -2,6 +2,7 @@
 
 #include "capture.h"
 #include "error.h"
+#include "overlay.h"
 #include "permissions.h"
 #include "status_ops.h"
 
@@ -14,6 +15,7 @@ const std::vector<OpRow>& opTable() {
         {"permissions", false, [](const Json&) { return permissions(); }},
         {"request", false, requestAccess},
         {"capture", false, capture},
+        {"overlay", false, overlayOp},
     };
     return table;
 }

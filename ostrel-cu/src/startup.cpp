@@ -7,6 +7,7 @@
 #include "event_tap.h"
 #include "globals.h"
 #include "lifecycle.h"
+#include "overlay.h"
 #include "request_loop.h"
 #include "platform/application.h"
 #include "platform/dispatch.h"
@@ -34,6 +35,7 @@ int runProgram() {
     // The locks exist from the start; the other globals get their start values.
     resetGlobals();
     platform::application::setActivationPolicy(platform::ActivationPolicy::accessory);
+    buildOverlay();
     installTap();
     platform::screens::addScreenParametersObserver(reportDisplayChange);
     platform::SerialQueue queue("com.ostrel.cu.requests");
@@ -45,6 +47,7 @@ int runProgram() {
 
     // Termination: stop taking work, wake every waiting thread, then join them all.
     parentCheck->invalidate();
+    overlay.reset();
     platform::requestShutdown();
     platform::RunLoop::main().close();
     platform::globalQueue().stop();

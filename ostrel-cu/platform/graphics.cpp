@@ -1,10 +1,18 @@
 #include "graphics.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+// Under ThreadSanitizer: Cairo is not instrumented, and it hands memory between threads through
+// its own pools with atomics the sanitizer cannot see. Each GraphicsContext is used by one thread
+// only, so what the sanitizer reports from inside Cairo is noise.
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_suppressions() { return "race:libcairo.so.2\n"; }
+#endif
 
 namespace platform {
 namespace {
@@ -43,6 +51,11 @@ struct ColorState {
 };
 
 }  // namespace
+
+void releaseGraphicsCaches() {
+    cairo_debug_reset_static_data();
+    FcFini();
+}
 
 std::optional<Gradient> CGGradientCreateWithColors(std::vector<Color> colors, std::vector<double> locations) {
     if (colors.empty() || colors.size() != locations.size()) return std::nullopt;

@@ -43,6 +43,10 @@ std::optional<Gradient> CGGradientCreateWithColors(std::vector<Color> colors, st
 inline constexpr unsigned kCGGradientDrawsBeforeStartLocation = 1;
 inline constexpr unsigned kCGGradientDrawsAfterEndLocation = 2;
 
+// Drops the drawing library's process-wide caches (fonts above all). Only at the end of the
+// process, once no thread draws any more.
+void releaseGraphicsCaches();
+
 class GraphicsContext {
 public:
     // A transparent bitmap of the given size in pixels; one point is `scale` pixels and y grows

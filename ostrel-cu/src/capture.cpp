@@ -1,6 +1,5 @@
 #include "capture.h"
 
-#include <exception>
 #include <memory>
 #include <optional>
 
@@ -28,34 +27,42 @@ namespace sc = platform::capture;
 
 constexpr auto kCaptureDeadline = std::chrono::seconds(3);
 
+// A failure as plain values: the request queue makes the error object of it, so that no exception
+// object is shared with the handlers' threads.
+struct Failure {
+    int code = 0;  // 0: the capture service's own error
+    std::string message;
+};
+
 // Shared by the request queue and the two completion handlers. A handler fills it, then signals;
 // the request queue reads it only after a successful wait, so it needs no lock of its own.
 struct CaptureBox {
     std::optional<Image> image;
-    std::exception_ptr error;
+    std::optional<Failure> failure;
     platform::Semaphore done;
+
+    void fail(int code, std::string message) {
+        failure = Failure{code, std::move(message)};
+        done.signal();
+    }
 };
 
 void storeCapturedImage(const std::shared_ptr<CaptureBox>& box, std::optional<Image> image,
                         std::optional<PlatformErrorDescription> error) {
     if (image) {
         box->image = std::move(image);
+        box->done.signal();
     } else if (error) {
-        box->error = std::make_exception_ptr(PlatformError(error->localizedDescription));
+        box->fail(0, std::move(error->localizedDescription));
     } else {
-        box->error = std::make_exception_ptr(OstrelError(10, "capture failed"));
+        box->fail(10, "capture failed");
     }
-    box->done.signal();
 }
 
 void captureWithContent(const std::shared_ptr<CaptureBox>& box, const Target& target,
                         std::optional<sc::SCShareableContent> content, std::optional<PlatformErrorDescription> error) {
-    if (error || !content) {
-        box->error = error ? std::make_exception_ptr(PlatformError(error->localizedDescription))
-                           : std::make_exception_ptr(OstrelError(9, "no shareable content"));
-        box->done.signal();
-        return;
-    }
+    if (error) return box->fail(0, std::move(error->localizedDescription));
+    if (!content) return box->fail(9, "no shareable content");
     const std::optional<std::uint32_t> number = parseWindowNumber(target.id);
     std::optional<sc::SCContentFilter> filter;
     if (target.kind == "window" && number) {
@@ -78,11 +85,7 @@ void captureWithContent(const std::shared_ptr<CaptureBox>& box, const Target& ta
         }
         if (display == nullptr && !content->displays.empty()) display = &content->displays.front();
         // Content without a single display leaves nothing to shoot.
-        if (display == nullptr) {
-            box->error = std::make_exception_ptr(OstrelError(9, "no shareable content"));
-            box->done.signal();
-            return;
-        }
+        if (display == nullptr) return box->fail(9, "no shareable content");
         std::vector<sc::SCWindow> excluded;
         const std::uint32_t overlayNumber = overlayWindowNumber.load();
         for (const sc::SCWindow& window : content->windows) {
@@ -129,7 +132,10 @@ Image captureSC(const Json& request) {
                             });
     // One deadline for the content query and the screenshot together.
     if (!box->done.wait(platform::Clock::now() + kCaptureDeadline)) throw OstrelError(11, "capture timed out");
-    if (box->error) std::rethrow_exception(box->error);
+    if (box->failure) {
+        if (box->failure->code == 0) throw PlatformError(box->failure->message);
+        throw OstrelError(box->failure->code, box->failure->message);
+    }
     if (!box->image) throw OstrelError(11, "capture timed out");
     Image image = std::move(*box->image);
     if (const auto rect = regionInPixels(request, image)) {

@@ -11,6 +11,7 @@
 #include "request_loop.h"
 #include "platform/application.h"
 #include "platform/dispatch.h"
+#include "platform/graphics.h"
 #include "platform/run_loop.h"
 #include "platform/screens.h"
 #include "platform/shutdown.h"
@@ -54,6 +55,7 @@ int runProgram() {
     queue.stop();
     requestQueue = nullptr;
     desktop.control.reset();
+    platform::releaseGraphicsCaches();
     return 0;
 }
 

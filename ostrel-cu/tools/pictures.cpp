@@ -8,6 +8,7 @@
 #include "capture.h"
 #include "globals.h"
 #include "overlay.h"
+#include "platform/dispatch.h"
 #include "platform/graphics.h"
 #include "platform/png.h"
 #include "sim/current.h"
@@ -80,5 +81,7 @@ int main(int argc, char** argv) {
         ok = false;
     }
     ostrel::overlay.reset();
+    platform::globalQueue().stop();
+    platform::releaseGraphicsCaches();
     return ok ? 0 : 1;
 }

@@ -173,6 +173,8 @@ TEST_F(Capture, RegionsAreCutInPixelsOfTheMainScreensScale) {
         {"a text member is ignored", {{"x", 10}, {"y", 10}, {"w", 100}, {"h", "50"}}, 0, 0, 800, 400},
         {"empty gives the whole image", {{"x", 10}, {"y", 10}, {"w", 0}, {"h", 50}}, 0, 0, 800, 400},
         {"not an object", Json::array({10, 10, 100, 50}), 0, 0, 800, 400},
+        {"negative sizes count backwards", {{"x", 60}, {"y", 60}, {"w", -50}, {"h", -25}}, 20, 70, 100, 50},
+        {"beyond every number gives the whole image", {{"x", 1e308}, {"y", 0}, {"w", 1e308}, {"h", 10}}, 0, 0, 800, 400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

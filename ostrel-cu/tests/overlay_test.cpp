@@ -209,14 +209,16 @@ TEST_F(OverlayTest, TimersDoNotKeepTheOverlayAlive) {
 TEST_F(OverlayTest, TheScreenShowsTheMoteButScreenshotsNever) {
     const auto o = make();
     o->move(200, 150);
+    o->view->heading = std::numbers::pi / 2;  // heading down the screen
     o->window->displayIfNeeded();
-    // The pupil 3.3 points ahead of the centre, at the display's scale 2.
+    // The pupil 3.3 points ahead of the centre, below it, at the display's scale 2.
     const auto screen = desktop().renderDisplay(1);
     ASSERT_TRUE(screen);
-    EXPECT_EQ(rgbAt(*screen, 2 * 203, 2 * 150), 0x0b0b0fu);
+    EXPECT_EQ(rgbAt(*screen, 2 * 200, 2 * 153), 0x0b0b0fu);
+    EXPECT_NE(rgbAt(*screen, 2 * 200, 2 * 146), 0x0b0b0fu);
     const platform::Image shot = ostrel::captureSC({{"target", {{"kind", "display"}, {"id", "1"}}}});
     ASSERT_EQ(shot.width, 2880);
-    EXPECT_EQ(rgbAt(shot, 2 * 203, 2 * 150), 0x1d2433u);
+    EXPECT_EQ(rgbAt(shot, 2 * 200, 2 * 153), 0x1d2433u);
     EXPECT_EQ(rgbAt(shot, 2 * 200 + 30, 2 * 150 + 30), 0x1d2433u);  // no glow either
 }
 

@@ -16,6 +16,7 @@
 #include "platform/screen_capture.h"
 #include "platform/screens.h"
 #include "platform/system.h"
+#include "platform/window.h"
 #include "platform/workspace.h"
 
 namespace sim {
@@ -65,6 +66,12 @@ public:
                       const platform::capture::SCStreamConfiguration& configuration,
                       std::function<void(std::optional<platform::Image>,
                                          std::optional<platform::PlatformErrorDescription>)> completion);
+
+    // ---- the program's own windows ----
+    // The window server takes the window in; gives its window number.
+    std::uint32_t addHostWindow(const std::shared_ptr<platform::WindowServerRecord>& record);
+    // The display's pixels at its backing scale as the screen shows them, every window included.
+    std::optional<platform::Image> renderDisplay(std::uint32_t displayId);
 
     // ---- events ----
     platform::CFMachPortRef createTap(platform::CGEventMask mask, platform::CGEventTapCallBack callback,
@@ -162,6 +169,12 @@ private:
     std::optional<Pid> launchLocked(const Bundle& bundle, bool activates);
     Pid instantiate(const Json& appEntry, std::optional<std::string> bundlePath);
     void setDisplaysLocked(const Json& displays);
+    struct Composition {
+        std::optional<std::uint32_t> onlyWindow;  // the window alone
+        std::vector<std::uint32_t> excluded;
+        bool capture = true;  // screen capture honours the windows' sharing; the screen shows all
+    };
+    platform::Image composeLocked(const Rect& area, int width, int height, const Composition& what);
     void notifyScreenObservers();
 
     std::mutex mutex_;
@@ -189,6 +202,7 @@ private:
     double hangScale_ = 1.0;  // shortens the simulated waits of unresponsive applications
     std::vector<std::weak_ptr<platform::EventTap>> taps_;
     std::vector<std::function<void()>> screenObservers_;
+    std::vector<std::weak_ptr<platform::WindowServerRecord>> hostWindows_;
     std::optional<std::uint64_t> pressedNode_;
     Pid nextPid_ = 500;
     std::uint32_t nextWindow_ = 100;

@@ -11,29 +11,6 @@ namespace sim {
 
 using namespace platform;
 
-namespace {
-
-constexpr std::uint32_t kDesktopColor = 0x1d2433;
-
-void fill(Image& image, double x0, double y0, double x1, double y1, std::uint32_t rgb) {
-    const int left = std::max(0, static_cast<int>(std::floor(x0)));
-    const int top = std::max(0, static_cast<int>(std::floor(y0)));
-    const int right = std::min(image.width, static_cast<int>(std::ceil(x1)));
-    const int bottom = std::min(image.height, static_cast<int>(std::ceil(y1)));
-    for (int y = top; y < bottom; ++y) {
-        for (int x = left; x < right; ++x) {
-            std::uint8_t* pixel = &image.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-                                               static_cast<std::size_t>(x)) * 4];
-            pixel[0] = static_cast<std::uint8_t>(rgb >> 16);
-            pixel[1] = static_cast<std::uint8_t>(rgb >> 8);
-            pixel[2] = static_cast<std::uint8_t>(rgb);
-            pixel[3] = 255;
-        }
-    }
-}
-
-}  // namespace
-
 std::vector<Json> Desktop::windowList(std::uint32_t options) {
     std::lock_guard lock(mutex_);
     std::vector<Json> entries;
@@ -98,6 +75,17 @@ void Desktop::shareableContent(
                 }
                 content->windows.push_back({number, nodes_.at(window.node).frame.value_or(Rect{}), window.pid});
             }
+            // The program's own windows are shareable content too while they are on screen.
+            const double top = mainDisplay() ? mainDisplay()->bounds.maxY() : 0;
+            for (const auto& weak : hostWindows_) {
+                const auto record = weak.lock();
+                if (!record) continue;
+                std::lock_guard recordLock(record->mutex);
+                if (onScreenWindowsOnly && !record->visible) continue;
+                const Rect frame = makeRect(record->frame.minX(), top - record->frame.maxY(), record->frame.width(),
+                                            record->frame.height());
+                content->windows.push_back({record->number, frame, std::nullopt});
+            }
         }
     }
     globalQueue().asyncAfter(std::chrono::milliseconds(delay),
@@ -111,6 +99,9 @@ void Desktop::captureImage(const capture::SCContentFilter& filter, const capture
     std::optional<Image> image;
     std::optional<PlatformErrorDescription> error;
     int delay = 0;
+    Composition what;
+    if (filter.window) what.onlyWindow = filter.window->windowID;
+    for (const auto& window : filter.excludedWindows) what.excluded.push_back(window.windowID);
     {
         std::lock_guard lock(mutex_);
         delay = capture_.delayMs;
@@ -120,31 +111,13 @@ void Desktop::captureImage(const capture::SCContentFilter& filter, const capture
             const Rect area = filter.window ? filter.window->frame
                               : filter.display ? filter.display->frame
                                                : Rect{};
-            Image picture = makeImage(configuration.width, configuration.height, kDesktopColor);
-            const double sx = area.width() > 0 ? configuration.width / area.width() : 1;
-            const double sy = area.height() > 0 ? configuration.height / area.height() : 1;
-            auto draw = [&](const Window& window) {
-                const Rect frame = nodes_.at(window.node).frame.value_or(Rect{});
-                fill(picture, (frame.minX() - area.minX()) * sx, (frame.minY() - area.minY()) * sy,
-                     (frame.maxX() - area.minX()) * sx, (frame.maxY() - area.minY()) * sy, window.color);
-            };
-            if (filter.window) {
-                if (const auto it = windows_.find(filter.window->windowID); it != windows_.end()) draw(it->second);
-            } else {
-                std::vector<std::uint32_t> order = orderedWindows();
-                std::reverse(order.begin(), order.end());  // back to front
-                for (std::uint32_t number : order) {
-                    const Window& window = windows_.at(number);
-                    const bool excluded = std::any_of(filter.excludedWindows.begin(), filter.excludedWindows.end(),
-                                                      [&](const auto& other) { return other.windowID == number; });
-                    if (!excluded && window.sharable && isOnScreen(window)) draw(window);
-                }
-            }
+            Image picture = composeLocked(area, configuration.width, configuration.height, what);
             image = std::move(picture);
         }
         journal_.record({{"kind", "capture"}, {"width", configuration.width}, {"height", configuration.height},
                          {"showsCursor", configuration.showsCursor},
                          {"window", filter.window ? Json(filter.window->windowID) : Json()},
+                         {"excluded", what.excluded},
                          {"display", filter.display ? Json(filter.display->displayID) : Json()}});
     }
     globalQueue().asyncAfter(std::chrono::milliseconds(delay),

@@ -1,9 +1,11 @@
 #include "dispatcher.h"
 
+#include "capture.h"
 #include "error.h"
 #include "installed.h"
 #include "launch.h"
 #include "observe.h"
+#include "overlay.h"
 #include "permissions.h"
 #include "show.h"
 #include "status_ops.h"
@@ -21,7 +23,9 @@ const std::vector<OpRow>& opTable() {
         {"launch", false, launch},
         {"installed", false, installedApps},
         {"observe", false, observe},
+        {"capture", false, capture},
         {"show", true, showTarget},
+        {"overlay", false, overlayOp},
     };
     return table;
 }

@@ -7,9 +7,11 @@
 #include "event_tap.h"
 #include "globals.h"
 #include "lifecycle.h"
+#include "overlay.h"
 #include "request_loop.h"
 #include "platform/application.h"
 #include "platform/dispatch.h"
+#include "platform/graphics.h"
 #include "platform/run_loop.h"
 #include "platform/screens.h"
 #include "platform/shutdown.h"
@@ -34,6 +36,7 @@ int runProgram() {
     // The locks exist from the start; the other globals get their start values.
     resetGlobals();
     platform::application::setActivationPolicy(platform::ActivationPolicy::accessory);
+    buildOverlay();
     installTap();
     platform::screens::addScreenParametersObserver(reportDisplayChange);
     platform::SerialQueue queue("com.ostrel.cu.requests");
@@ -45,12 +48,14 @@ int runProgram() {
 
     // Termination: stop taking work, wake every waiting thread, then join them all.
     parentCheck->invalidate();
+    overlay.reset();
     platform::requestShutdown();
     platform::RunLoop::main().close();
     platform::globalQueue().stop();
     queue.stop();
     requestQueue = nullptr;
     desktop.control.reset();
+    platform::releaseGraphicsCaches();
     return 0;
 }
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <utility>
 #include <vector>
 
 #include "ax_readers.h"
+#include "flat_node_writer.h"
 #include "globals.h"
+#include "json_writer.h"
 #include "resolve_target.h"
 #include "target.h"
 #include "text.h"
@@ -21,9 +23,9 @@ using platform::AXUIElement;
 namespace {
 
 std::string hex(std::uint64_t value) {
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "%llx", static_cast<unsigned long long>(value));
-    return buffer;
+    char buffer[16];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, 16).ptr;
+    return std::string(buffer, end);
 }
 
 bool isSkippedRole(const std::string& rawRole) {
@@ -84,24 +86,16 @@ bool isChecked(const AXUIElement& element, const std::string& role) {
     return number(&*raw) == 1.0;
 }
 
-Json statesOf(const AXUIElement& element, const std::string& role) {
-    Json states = Json::array();
-    if (const auto enabled = axBool(element, "AXEnabled")) states.push_back(*enabled ? "enabled" : "disabled");
-    if (axBool(element, "AXFocused") == true) states.push_back("focused");
-    if (axBool(element, "AXSelected") == true) states.push_back("selected");
-    if (isChecked(element, role)) states.push_back("checked");
-    if (axBool(element, "AXExpanded") == true) states.push_back("expanded");
-    if (isSettable(element, "AXFocused")) states.push_back("focusable");
-    if (isEditableRole(role)) states.push_back(isSettable(element, "AXValue") ? "editable" : "readonly");
+NodeStates statesOf(const AXUIElement& element, const std::string& role) {
+    NodeStates states;
+    if (const auto enabled = axBool(element, "AXEnabled")) states.add(*enabled ? NodeState::enabled : NodeState::disabled);
+    if (axBool(element, "AXFocused") == true) states.add(NodeState::focused);
+    if (axBool(element, "AXSelected") == true) states.add(NodeState::selected);
+    if (isChecked(element, role)) states.add(NodeState::checked);
+    if (axBool(element, "AXExpanded") == true) states.add(NodeState::expanded);
+    if (isSettable(element, "AXFocused")) states.add(NodeState::focusable);
+    if (isEditableRole(role)) states.add(isSettable(element, "AXValue") ? NodeState::editable : NodeState::readonly);
     return states;
-}
-
-Json attrsOf(const AXUIElement& element) {
-    Json attrs = Json::object();
-    if (auto url = axString(element, "AXURL")) attrs["url"] = std::move(*url);
-    if (auto placeholder = axString(element, "AXPlaceholderValue")) attrs["placeholder"] = std::move(*placeholder);
-    if (auto help = axString(element, "AXHelp")) attrs["help"] = std::move(*help);
-    return attrs;
 }
 
 // One observation's walk: pre-order, depth-first, bounded by the visit budget. Iterative, so a
@@ -154,38 +148,26 @@ private:
         const bool meaningful = !actions.empty() || nonEmpty(name) || nonEmpty(value);
         if (!isVisible(frame, hidden) || !meaningful || isSkippedRole(rawRole)) return std::nullopt;
 
-        const std::string role = roleName(rawRole);
-        FlatNode node{Json::object(), parent, {}};
-        Json& json = node.json;
-        const std::string id = hex(platform::CFHash(element)) + "-" + role;
-        json["id"] = id;
-        json["role"] = role;
-        json["depth"] = depth;
-        node.searchable = role;
-        node.searchable += ' ';
-        if (nonEmpty(name)) {
-            node.searchable += *name;
-            json["name"] = std::move(*name);
-        }
-        node.searchable += ' ';
-        if (value) {
-            node.searchable += *value;
-            json["value"] = std::move(*value);
-        }
-        node.searchable += ' ';
-        if (nonEmpty(description)) {
-            node.searchable += *description;
-            json["description"] = std::move(*description);
-        }
-        node.searchable = lowercased(node.searchable);
-        if (Json states = statesOf(element, role); !states.empty()) json["states"] = std::move(states);
-        if (!actions.empty()) json["actions"] = std::move(actions);
-        json["bounds"] = boundsJSON(*frame);
-        if (Json attrs = attrsOf(element); !attrs.empty()) json["attrs"] = std::move(attrs);
+        FlatNode node;
+        node.role = roleName(rawRole);
+        node.id = hex(platform::CFHash(element));
+        node.id += '-';
+        node.id += node.role;
+        node.depth = depth;
+        if (nonEmpty(name)) node.name = std::move(name);
+        node.value = std::move(value);
+        if (nonEmpty(description)) node.description = std::move(description);
+        node.states = statesOf(element, node.role);
+        node.actions = std::move(actions);
+        node.bounds = *frame;
+        node.url = axString(element, "AXURL");
+        node.placeholder = axString(element, "AXPlaceholderValue");
+        node.help = axString(element, "AXHelp");
+        node.parent = parent;
 
         const std::size_t index = nodes_.size();
         nodes_.push_back(std::move(node));
-        map_.insert_or_assign(id, element);  // a later element with the same id takes the entry
+        map_.insert_or_assign(nodes_.back().id, element);  // a later element with the same id takes the entry
         return index;
     }
 
@@ -196,18 +178,39 @@ private:
     ElementMap map_;
 };
 
-// The matching nodes and every emitted ancestor of each, in list order.
-Json filtered(std::vector<FlatNode>& nodes, const std::string& query) {
+// The text a query is matched against, lower-cased.
+std::string searchable(const FlatNode& node) {
+    std::string text = node.role;
+    text += ' ';
+    if (node.name) text += *node.name;
+    text += ' ';
+    if (node.value) text += *node.value;
+    text += ' ';
+    if (node.description) text += *node.description;
+    return lowercased(text);
+}
+
+// Marks the matching nodes and every emitted ancestor of each.
+std::vector<bool> matching(const std::vector<FlatNode>& nodes, const std::string& query) {
     std::vector<bool> keep(nodes.size(), false);
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        if (nodes[i].searchable.find(query) == std::string::npos) continue;
+        if (searchable(nodes[i]).find(query) == std::string::npos) continue;
         for (std::optional<std::size_t> at = i; at && !keep[*at]; at = nodes[*at].parent) keep[*at] = true;
     }
-    Json out = Json::array();
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        if (keep[i]) out.push_back(std::move(nodes[i].json));
+    return keep;
+}
+
+// The node list as reply text. Text that is not UTF-8 gives a value the writer refuses, so the
+// reply is not written, as for any other reply value JSON cannot carry.
+Json nodeList(const std::vector<FlatNode>& nodes, const Json* query) {
+    std::optional<std::string> text;
+    if (query != nullptr && query->is_string() && !query->get_ref<const std::string&>().empty()) {
+        const std::vector<bool> keep = matching(nodes, lowercased(query->get_ref<const std::string&>()));
+        text = flatNodeListText(nodes, &keep);
+    } else {
+        text = flatNodeListText(nodes);
     }
-    return out;
+    return text ? rawJSON(*text) : Json(Json::value_t::discarded);
 }
 
 }  // namespace
@@ -244,14 +247,7 @@ Json observe(const Json& request) {
     Walk walk(visitBudget(member(request, "maxNodes")));
     walk.run(resolved.rootElement);
 
-    Json nodes;
-    const Json* query = member(request, "query");
-    if (query != nullptr && query->is_string() && !query->get_ref<const std::string&>().empty()) {
-        nodes = filtered(walk.nodes(), lowercased(query->get_ref<const std::string&>()));
-    } else {
-        nodes = Json::array();
-        for (FlatNode& node : walk.nodes()) nodes.push_back(std::move(node.json));
-    }
+    Json nodes = nodeList(walk.nodes(), member(request, "query"));
     elementMaps.insert_or_assign(targetKey(target), std::move(walk.map()));
 
     Json header = Json::object();

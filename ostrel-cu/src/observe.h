@@ -2,21 +2,12 @@
 // Observation: a target's accessibility tree as a flat, pre-ordered list of meaningful elements.
 // Each observation also replaces the target's element map, by which "act" addresses the nodes.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "json.h"
 
 namespace ostrel {
-
-// One emitted element: its node object, the index of its nearest emitted ancestor and the
-// lower-cased text a query is matched against.
-struct FlatNode {
-    Json json;
-    std::optional<std::size_t> parent;
-    std::string searchable;
-};
 
 inline constexpr int kMaxVisits = 2500;
 

@@ -108,7 +108,9 @@ bool appendJSONString(std::string& out, std::string_view text) {
 }
 
 Json rawJSON(std::string_view text) {
-    return Json::binary(Json::binary_t::container_type(text.begin(), text.end()), kRawJSONSubtype);
+    // Byte pointers, so that the copy is one block move.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    return Json::binary(Json::binary_t::container_type(bytes, bytes + text.size()), kRawJSONSubtype);
 }
 
 std::optional<std::string> numberText(double value) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ax_readers.h"
+#include "flat_node.h"
 #include "flat_node_writer.h"
 #include "globals.h"
 #include "json_writer.h"
@@ -130,7 +131,7 @@ public:
         }
     }
 
-    std::vector<FlatNode>& nodes() { return nodes_; }
+    const std::vector<FlatNode>& nodes() const { return nodes_; }
     ElementMap& map() { return map_; }
     bool truncated() const { return truncated_; }
 

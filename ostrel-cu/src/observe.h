@@ -11,7 +11,8 @@ namespace ostrel {
 
 inline constexpr int kMaxVisits = 2500;
 
-// Throws what target resolution throws (codes 1 to 5); elementMaps is then left as it was.
+// Throws what target resolution throws (codes 1 to 5); elementMaps is then left as it was. The
+// result's `nodes` is reply text already written (rawJSON): serializeJSON gives the whole reply text.
 Json observe(const Json& request);
 
 // The visit budget: a whole JSON number held to 1..2500, else 2500.

@@ -23,6 +23,28 @@ using platform::AXUIElement;
 
 namespace {
 
+// Attribute names made once: every platform call takes its name as a string.
+namespace attr {
+const std::string children = "AXChildren";
+const std::string description = "AXDescription";
+const std::string enabled = "AXEnabled";
+const std::string expanded = "AXExpanded";
+const std::string focused = "AXFocused";
+const std::string help = "AXHelp";
+const std::string hidden = "AXHidden";
+const std::string placeholderValue = "AXPlaceholderValue";
+const std::string position = "AXPosition";
+const std::string role = "AXRole";
+const std::string roleDescription = "AXRoleDescription";
+const std::string selected = "AXSelected";
+const std::string size = "AXSize";
+const std::string subrole = "AXSubrole";
+const std::string title = "AXTitle";
+const std::string titleUIElement = "AXTitleUIElement";
+const std::string url = "AXURL";
+const std::string value = "AXValue";
+}  // namespace attr
+
 std::string hex(std::uint64_t value) {
     char buffer[16];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, 16).ptr;
@@ -38,8 +60,8 @@ bool isEditableRole(const std::string& role) { return role == "textbox" || role 
 bool nonEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
 
 std::optional<platform::Rect> frameOf(const AXUIElement& element) {
-    const auto position = axTypedValue(element, "AXPosition");
-    const auto size = axTypedValue(element, "AXSize");
+    const auto position = axTypedValue(element, attr::position);
+    const auto size = axTypedValue(element, attr::size);
     platform::Point origin;
     platform::Size extent;
     if (!position || !size || !platform::AXValueGetPoint(*position, origin) || !platform::AXValueGetSize(*size, extent)) {
@@ -57,21 +79,21 @@ bool isVisible(const std::optional<platform::Rect>& frame, std::optional<bool> h
 // Secure fields never give their value, whatever the application reports.
 std::optional<std::string> valueOf(const AXUIElement& element, const std::string& rawRole) {
     if (rawRole == "AXSecureTextField") return std::nullopt;
-    if (const auto subrole = axString(element, "AXSubrole"); subrole && lowercased(*subrole).find("secure") != std::string::npos) {
+    if (const auto subrole = axString(element, attr::subrole); subrole && lowercased(*subrole).find("secure") != std::string::npos) {
         return std::nullopt;
     }
-    return axString(element, "AXValue");
+    return axString(element, attr::value);
 }
 
 // The title; only an unreadable one falls back to the description. Then the title element's value,
 // then the role description.
 std::optional<std::string> nameOf(const AXUIElement& element, const std::optional<std::string>& description) {
-    std::optional<std::string> name = axString(element, "AXTitle");
+    std::optional<std::string> name = axString(element, attr::title);
     if (!name) name = description;
     if (!nonEmpty(name)) {
-        if (const auto titleElement = axElement(element, "AXTitleUIElement")) name = axString(*titleElement, "AXValue");
+        if (const auto titleElement = axElement(element, attr::titleUIElement)) name = axString(*titleElement, attr::value);
     }
-    if (!nonEmpty(name)) name = axString(element, "AXRoleDescription");
+    if (!nonEmpty(name)) name = axString(element, attr::roleDescription);
     return name;
 }
 
@@ -83,19 +105,19 @@ bool isSettable(const AXUIElement& element, const std::string& attribute) {
 bool isChecked(const AXUIElement& element, const std::string& role) {
     if (role != "checkbox" && role != "radio") return false;
     std::optional<platform::AXAnyValue> raw;
-    if (platform::AXUIElementCopyAttributeValue(element, "AXValue", raw) != platform::kAXErrorSuccess || !raw) return false;
+    if (platform::AXUIElementCopyAttributeValue(element, attr::value, raw) != platform::kAXErrorSuccess || !raw) return false;
     return number(&*raw) == 1.0;
 }
 
 NodeStates statesOf(const AXUIElement& element, const std::string& role) {
     NodeStates states;
-    if (const auto enabled = axBool(element, "AXEnabled")) states.add(*enabled ? NodeState::enabled : NodeState::disabled);
-    if (axBool(element, "AXFocused") == true) states.add(NodeState::focused);
-    if (axBool(element, "AXSelected") == true) states.add(NodeState::selected);
+    if (const auto enabled = axBool(element, attr::enabled)) states.add(*enabled ? NodeState::enabled : NodeState::disabled);
+    if (axBool(element, attr::focused) == true) states.add(NodeState::focused);
+    if (axBool(element, attr::selected) == true) states.add(NodeState::selected);
     if (isChecked(element, role)) states.add(NodeState::checked);
-    if (axBool(element, "AXExpanded") == true) states.add(NodeState::expanded);
-    if (isSettable(element, "AXFocused")) states.add(NodeState::focusable);
-    if (isEditableRole(role)) states.add(isSettable(element, "AXValue") ? NodeState::editable : NodeState::readonly);
+    if (axBool(element, attr::expanded) == true) states.add(NodeState::expanded);
+    if (isSettable(element, attr::focused)) states.add(NodeState::focusable);
+    if (isEditableRole(role)) states.add(isSettable(element, attr::value) ? NodeState::editable : NodeState::readonly);
     return states;
 }
 
@@ -126,7 +148,7 @@ public:
                 childDepth = current.depth + 1;
                 childParent = index;
             }
-            std::vector<AXUIElement> children = axElements(current.element, "AXChildren");
+            std::vector<AXUIElement> children = axElements(current.element, attr::children);
             for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({std::move(*it), childDepth, childParent});
         }
     }
@@ -138,12 +160,12 @@ public:
 private:
     // Emits the element when it is meaningful; gives its index in the node list.
     std::optional<std::size_t> visit(const AXUIElement& element, int depth, std::optional<std::size_t> parent) {
-        const std::string rawRole = axString(element, "AXRole").value_or("AXUnknown");
-        const std::optional<bool> hidden = axBool(element, "AXHidden");
+        const std::string rawRole = axString(element, attr::role).value_or("AXUnknown");
+        const std::optional<bool> hidden = axBool(element, attr::hidden);
         const std::optional<platform::Rect> frame = frameOf(element);
         std::vector<std::string> actions = axActions(element);
         std::optional<std::string> value = valueOf(element, rawRole);
-        std::optional<std::string> description = axString(element, "AXDescription");
+        std::optional<std::string> description = axString(element, attr::description);
         std::optional<std::string> name = nameOf(element, description);
 
         const bool meaningful = !actions.empty() || nonEmpty(name) || nonEmpty(value);
@@ -161,9 +183,9 @@ private:
         node.states = statesOf(element, node.role);
         node.actions = std::move(actions);
         node.bounds = *frame;
-        node.url = axString(element, "AXURL");
-        node.placeholder = axString(element, "AXPlaceholderValue");
-        node.help = axString(element, "AXHelp");
+        node.url = axString(element, attr::url);
+        node.placeholder = axString(element, attr::placeholderValue);
+        node.help = axString(element, attr::help);
         node.parent = parent;
 
         const std::size_t index = nodes_.size();

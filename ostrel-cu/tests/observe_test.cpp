@@ -6,6 +6,7 @@
 
 #include "error.h"
 #include "globals.h"
+#include "json_writer.h"
 #include "observe.h"
 #include "sim_fixture.h"
 
@@ -13,6 +14,12 @@ namespace {
 
 using namespace testsupport;
 using ostrel::Json;
+
+// The result as a reply carries it: the node list is written straight to text.
+Json observed(const Json& request) {
+    const std::optional<std::string> text = ostrel::serializeJSON(ostrel::observe(request));
+    return text ? Json::parse(*text) : Json("(not written)");
+}
 
 class Observe : public SimTest {
 protected:
@@ -32,7 +39,7 @@ protected:
     Json observeWindow(const std::string& number, Json extra = Json::object()) {
         extra["op"] = "observe";
         extra["target"] = {{"kind", "window"}, {"id", number}};
-        return ostrel::observe(extra);
+        return observed(extra);
     }
 };
 
@@ -157,7 +164,7 @@ TEST_F(Observe, EachObservationReplacesItsTargetsMapOnly) {
     const std::size_t full = ostrel::elementMaps.at("window:11").size();
     ASSERT_GT(full, 10u);
     // Another key for the same window has a map of its own.
-    ostrel::observe({{"op", "observe"}, {"target", {{"kind", "app"}, {"id", "com.example.form"}}}, {"maxNodes", 1}});
+    observed({{"op", "observe"}, {"target", {{"kind", "app"}, {"id", "com.example.form"}}}, {"maxNodes", 1}});
     EXPECT_EQ(ostrel::elementMaps.at("app:com.example.form").size(), 1u);
     EXPECT_EQ(ostrel::elementMaps.at("window:11").size(), full);
     // A re-observation replaces the whole map, also with a smaller one.
@@ -172,7 +179,7 @@ TEST_F(Observe, EachObservationReplacesItsTargetsMapOnly) {
 
 TEST_F(Observe, ARootWithoutFrameIsNotEmitted) {
     // An unknown kind resolves to the frontmost application's element: its windows come first.
-    const Json result = ostrel::observe({{"op", "observe"}, {"target", {{"kind", "menu"}}}});
+    const Json result = observed({{"op", "observe"}, {"target", {{"kind", "menu"}}}});
     ASSERT_FALSE(result["nodes"].empty());
     EXPECT_EQ(result["nodes"][0]["role"], "window");
     EXPECT_EQ(result["nodes"][0]["depth"], 0);

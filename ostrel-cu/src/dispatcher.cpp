@@ -1,8 +1,11 @@
 #include "dispatcher.h"
 
+#include "act.h"
 #include "error.h"
 #include "permissions.h"
+#include "recording.h"
 #include "status_ops.h"
+#include "synthetic_input.h"
 
 namespace ostrel {
 
@@ -12,6 +15,9 @@ const std::vector<OpRow>& opTable() {
         {"capabilities", false, capabilities},
         {"permissions", false, [](const Json&) { return permissions(); }},
         {"request", false, requestAccess},
+        {"act", false, act},
+        {"release", false, release},
+        {"record", false, record},
     };
     return table;
 }

@@ -55,7 +55,7 @@ TEST_F(RequestLoop, AnswersEveryMalformedFormWithItsError) {
 
 TEST_F(RequestLoop, OpsOfLaterWorkAreNotInTheTableYet) {
     HelperProcess& helper = launch();
-    for (const char* op : {"targets", "launch", "installed", "observe", "act", "capture", "release", "record", "overlay"}) {
+    for (const char* op : {"targets", "launch", "installed", "observe", "capture", "overlay"}) {
         const Json reply = helper.call({{"op", op}, {"id", op}});
         EXPECT_EQ(reply, Json({{"id", op}, {"ok", false}, {"error", std::string("unknown op: ") + op}}));
     }

@@ -24,9 +24,10 @@ struct Posted {
     double ms = 0;
 };
 
-inline std::vector<Posted> postedEvents(sim::Desktop& desktop) {
+inline std::vector<Posted> postedEvents(const std::vector<Json>& journal) {
     std::vector<Posted> out;
-    for (const Json& entry : desktop.journal().entriesOfKind("post")) {
+    for (const Json& entry : journal) {
+        if (entry.value("kind", "") != "post") continue;
         const Json& event = entry["event"];
         Posted posted;
         posted.to = entry["to"];
@@ -78,7 +79,7 @@ protected:
         SimTest::SetUp();
         use(desktopFromFile("input.json"));
     }
-    std::vector<Posted> posted() { return postedEvents(desktop()); }
+    std::vector<Posted> posted() { return postedEvents(desktop().journal().entries()); }
     Json attribute(platform::Pid pid, const std::string& key, const std::string& name) {
         return desktop().attributeJSON(pid, key, name).value_or(Json("(none)"));
     }

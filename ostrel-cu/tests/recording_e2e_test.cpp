@@ -36,6 +36,9 @@ protected:
         EXPECT_EQ(exchange({{"op", "record"}, {"mode", "start"}}).back()["result"], Json({{"recording", true}}));
         inject(commands);
         std::vector<Json> lines = eventsUntil(before, isRecorded);
+        // The desktop has applied the last command; the tap sees its events a moment later.
+        EXPECT_TRUE(waitForJournal(journal(), [&](const Json& e) { return e["kind"] == "control" && e["command"] == commands.back(); }));
+        std::this_thread::sleep_for(150ms);
         const auto stop = exchange({{"op", "record"}, {"mode", "stop"}});
         EXPECT_EQ(stop.back()["result"], Json({{"recording", false}}));
         lines.insert(lines.end(), stop.begin(), stop.end() - 1);
@@ -155,7 +158,7 @@ TEST_F(Recording, StopFlushesAndStartDropsBufferedTyping) {
     inject({{{"cmd", "type"}, {"text", "x"}}});
     eventsUntil(1, isRecorded);
     ASSERT_TRUE(waitForJournal(journal(), [](const Json& e) { return e["kind"] == "control" && e["command"]["cmd"] == "type"; }));
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(150ms);
     exchange({{"op", "record"}, {"mode", "start"}});
     inject({key(53)});
     lines = eventsUntil(2, isRecorded);

@@ -80,6 +80,10 @@ void applyControlCommand(Desktop& desktop, const nlohmann::json& command, bool j
                                           command.at("attribute").get<std::string>(), command.at("value"))) {
                 throw std::runtime_error("no such element or value");
             }
+        } else if (name == "responsive") {
+            if (!desktop.setResponsive(pidFrom(desktop, command), command.at("responsive").get<bool>())) {
+                throw std::runtime_error("no such application");
+            }
         } else if (name == "copy") {
             desktop.userCopy(command.at("text").get<std::string>());
         } else if (name == "focus") {

@@ -111,6 +111,8 @@ public:
     // Starts an installed bundle (or activates its running instance); the pid, or none.
     std::optional<Pid> launch(const std::string& bundleIdOrPath, bool activates);
     void setFrontmost(std::optional<Pid> pid);
+    // An application that stops (or starts again) answering accessibility calls.
+    bool setResponsive(Pid pid, bool responsive);
     bool setNodeAttribute(Pid pid, const std::string& key, const std::string& attribute, const Json& value);
     void userCopy(const std::string& text);
 

@@ -111,6 +111,7 @@ AXError Desktop::readApplicationAttribute(App& app, const std::string& attribute
 
 AXError Desktop::readNodeAttribute(Node& target, const std::string& attribute, std::optional<AXAnyValue>& value) {
     App& app = *liveApp(target.pid);
+    if (target.unreadable.count(attribute) != 0) return kAXErrorCannotComplete;
     if (attribute == "AXChildren") {
         std::vector<AXUIElement> list;
         for (std::uint64_t child : target.children) {
@@ -155,7 +156,9 @@ AXError Desktop::isAttributeSettable(const AXUIElement& element, const std::stri
     if (element.kind() == AXUIElement::Kind::application) {
         settable = attribute == "AXFrontmost" || nodes_.at(liveApp(element.pid())->node).settable.count(attribute) != 0;
     } else {
-        settable = exposedNode(element)->settable.count(attribute) != 0;
+        const Node& target = *exposedNode(element);
+        if (target.unreadable.count(attribute) != 0) return kAXErrorCannotComplete;
+        settable = target.settable.count(attribute) != 0;
     }
     return kAXErrorSuccess;
 }

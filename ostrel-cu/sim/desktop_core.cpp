@@ -58,7 +58,10 @@ bool Desktop::isOnScreen(const Window& window) {
 std::vector<std::uint32_t> Desktop::orderedWindows() {
     std::vector<std::uint32_t> order = zOrder_;
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return windows_.at(a).layer > windows_.at(b).layer;
+        const Window& first = windows_.at(a);
+        const Window& second = windows_.at(b);
+        if (first.layer != second.layer) return first.layer > second.layer;
+        return first.floating && !second.floating;
     });
     return order;
 }
@@ -164,7 +167,7 @@ platform::RunningApplication Desktop::snapshot(const App& app) {
 // Activation brings all of the application's windows forward, keeping their own order.
 void Desktop::activateLocked(Pid pid) {
     App* app = liveApp(pid);
-    if (app == nullptr) return;
+    if (app == nullptr || app->neverFront) return;
     app->hidden = false;
     frontmost_ = pid;
     std::vector<std::uint32_t> mine;
@@ -232,6 +235,14 @@ void Desktop::setFrontmost(std::optional<Pid> pid) {
     } else {
         frontmost_.reset();
     }
+}
+
+bool Desktop::setResponsive(Pid pid, bool responsive) {
+    std::lock_guard lock(mutex_);
+    App* app = liveApp(pid);
+    if (app == nullptr) return false;
+    app->responsive = responsive;
+    return true;
 }
 
 bool Desktop::setNodeAttribute(Pid pid, const std::string& key, const std::string& attribute, const Json& value) {

@@ -34,6 +34,7 @@ struct Node {
     std::vector<std::string> actions;  // raw action names
     std::set<std::string> settable;
     bool lazy = false;  // exposed only once the application is asked for its full tree
+    std::set<std::string> unreadable;  // reads and settable tests of these fail
     std::optional<std::uint32_t> windowNumber;  // window nodes
 };
 
@@ -47,6 +48,7 @@ struct Window {
     bool numberReadable = true;  // _AXUIElementGetWindow works on it
     bool desktopElement = false;
     bool sharable = true;
+    bool floating = false;  // stays in front of the other windows of its layer
     std::uint32_t color = 0x8899aa;
     Json listOverrides = Json::object();  // merged into its window-list entry; null removes a key
 };
@@ -60,6 +62,7 @@ struct App {
     bool terminated = false;
     bool hidden = false;
     bool responsive = true;  // an unresponsive application lets every call run into its time-out
+    bool neverFront = false;  // accepts activation but never becomes the frontmost application
     std::uint64_t node = 0;  // the application element
     std::vector<std::uint32_t> windows;
     std::optional<std::uint64_t> focusedElement;

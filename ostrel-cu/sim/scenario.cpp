@@ -123,6 +123,10 @@ struct ScenarioLoader {
             node.settable = std::set<std::string>(names.begin(), names.end());
         }
         node.lazy = entry.value("lazy", false);
+        if (entry.contains("unreadable")) {
+            const auto names = entry["unreadable"].get<std::vector<std::string>>();
+            node.unreadable = std::set<std::string>(names.begin(), names.end());
+        }
     }
 
     // Text fields take typing, focus and selection unless the scenario says otherwise.
@@ -134,6 +138,29 @@ struct ScenarioLoader {
         if (name == "AXTextField" || name == "AXTextArea" || name == "AXSecureTextField" || name == "AXComboBox") {
             node.settable = {"AXValue", "AXFocused", "AXSelectedTextRange"};
         }
+    }
+
+    // A generated child: the template with "{i}" in its texts replaced by the child's index.
+    static Json generatedChild(const Json& entry, int index) {
+        if (entry.is_string()) {
+            std::string text = entry.get<std::string>();
+            const std::string mark = "{i}";
+            for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
+                text.replace(at, mark.size(), std::to_string(index));
+            }
+            return text;
+        }
+        if (entry.is_object()) {
+            Json out = Json::object();
+            for (const auto& [key, value] : entry.items()) out[key] = generatedChild(value, index);
+            return out;
+        }
+        if (entry.is_array()) {
+            Json out = Json::array();
+            for (const Json& value : entry) out.push_back(generatedChild(value, index));
+            return out;
+        }
+        return entry;
     }
 
     std::uint64_t buildNode(const Json& entry, std::optional<std::uint64_t> parent, App& app) {
@@ -154,6 +181,14 @@ struct ScenarioLoader {
                 desktop.nodes_[id].children.push_back(childId);
             }
         }
+        if (entry.contains("generate")) {
+            const Json& generate = entry["generate"];
+            const int count = generate.at("count").get<int>();
+            for (int i = 0; i < count; ++i) {
+                const std::uint64_t childId = buildNode(generatedChild(generate.at("child"), i), id, app);
+                desktop.nodes_[id].children.push_back(childId);
+            }
+        }
         return id;
     }
 
@@ -170,6 +205,7 @@ struct ScenarioLoader {
         window.numberReadable = entry.value("numberReadable", true);
         window.desktopElement = entry.value("desktop", false);
         window.sharable = entry.value("sharable", true);
+        window.floating = entry.value("floating", false);
         window.color = colorFrom(entry.value("color", Json()), 0x4070a0 + (window.number * 0x1f3b) % 0x7f7f7f);
         if (entry.contains("listOverrides")) window.listOverrides = entry["listOverrides"];
 
@@ -210,6 +246,7 @@ Pid Desktop::instantiate(const Json& entry, std::optional<std::string> bundlePat
     app.terminated = entry.value("terminated", false);
     app.hidden = entry.value("hidden", false);
     app.responsive = entry.value("responsive", true);
+    app.neverFront = entry.value("neverFront", false);
 
     ScenarioLoader loader{*this, app.pid, {}, {}};
     Json appNode = Json::object();

@@ -2,10 +2,15 @@
 
 #include "act.h"
 #include "error.h"
+#include "installed.h"
+#include "launch.h"
+#include "observe.h"
 #include "permissions.h"
 #include "recording.h"
+#include "show.h"
 #include "status_ops.h"
 #include "synthetic_input.h"
+#include "targets.h"
 
 namespace ostrel {
 
@@ -15,8 +20,13 @@ const std::vector<OpRow>& opTable() {
         {"capabilities", false, capabilities},
         {"permissions", false, [](const Json&) { return permissions(); }},
         {"request", false, requestAccess},
+        {"targets", false, targets},
+        {"launch", false, launch},
+        {"installed", false, installedApps},
+        {"observe", false, observe},
         {"act", false, act},
         {"release", false, release},
+        {"show", true, showTarget},
         {"record", false, record},
     };
     return table;

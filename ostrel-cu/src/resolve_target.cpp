@@ -68,9 +68,14 @@ AXUIElement chooseRoot(const Target& target, const AXUIElement& application) {
                 listTitle = name->get<std::string>();
             }
         }
+        // A window whose number reads is matched by its number alone; the title only stands in for
+        // a number that cannot be read (two windows are often titled alike).
         for (const AXUIElement& window : axElements(application, "AXWindows")) {
-            if (windowNumberOf(window) == wanted) return window;
-            if (listTitle && axString(window, "AXTitle") == listTitle) return window;
+            if (const auto number = windowNumberOf(window)) {
+                if (*number == wanted) return window;
+            } else if (listTitle && axString(window, "AXTitle") == listTitle) {
+                return window;
+            }
         }
         throw OstrelError(4, "AX window not found");
     }

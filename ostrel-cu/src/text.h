@@ -8,7 +8,7 @@ namespace ostrel {
 bool isValidUTF8(std::string_view text);
 // Every ill-formed sequence becomes U+FFFD (one per maximal ill-formed subpart).
 std::string repairUTF8(std::string_view text);
-// Lower-cases ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic letters; others stay.
+// Unicode simple lower-casing of every scalar; ill-formed bytes stay as they are.
 std::string lowercased(std::string_view text);
 // Trims spaces, tabs and the other horizontal space characters (Unicode space separators) at both
 // ends; line breaks stay.

@@ -55,12 +55,13 @@ TEST_F(RequestLoop, AnswersEveryMalformedFormWithItsError) {
 
 TEST_F(RequestLoop, OpsOfLaterWorkAreNotInTheTableYet) {
     HelperProcess& helper = launch();
-    for (const char* op : {"targets", "launch", "installed", "observe", "capture", "overlay"}) {
+    for (const char* op : {"capture", "overlay"}) {
         const Json reply = helper.call({{"op", op}, {"id", op}});
         EXPECT_EQ(reply, Json({{"id", op}, {"ok", false}, {"error", std::string("unknown op: ") + op}}));
     }
-    // "show" is compared only when a target is present, and is not served yet either.
-    EXPECT_EQ(helper.call({{"op", "show"}, {"target", nullptr}})["error"], "unknown op: show");
+    // "show" is compared only when a target is present; one that is no object counts as empty.
+    EXPECT_EQ(helper.call({{"op", "show"}})["error"], "unknown op: show");
+    EXPECT_EQ(helper.call({{"op", "show"}, {"target", nullptr}})["result"], Json::object());
 }
 
 TEST_F(RequestLoop, EchoesIdsOfEveryTypeOnSuccessAndFailure) {

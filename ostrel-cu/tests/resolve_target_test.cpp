@@ -46,6 +46,9 @@ TEST_F(ResolveTarget, ResolvesEachKindOfTarget) {
         {{{"kind", "window"}, {"id", "12"}}, 600, 12, "com.example.editor", label("Editor", "Minimised")},
         // The window's number cannot be read through accessibility; its title from the window list matches.
         {{{"kind", "window"}, {"id", "14"}}, 600, 0, "com.example.editor", label("Editor", "Found by title")},
+        // Two windows titled alike: the one whose number was asked for, not the front one.
+        {{{"kind", "window"}, {"id", "62"}}, 960, 62, "com.example.notes", label("Notes", "Untitled")},
+        {{{"kind", "window"}, {"id", "61"}}, 960, 61, "com.example.notes", label("Notes", "Untitled")},
         // An application without a bundle id is named by its pid.
         {{{"kind", "window"}, {"id", "51"}}, 950, 51, "950", label("Anonymous", "Untitled")},
         // An unknown kind: the frontmost application's element itself.

@@ -31,6 +31,9 @@ TEST(Text, RepairsEachIllFormedSubpartWithOneReplacement) {
 TEST(Text, LowerCasesBeyondASCII) {
     EXPECT_EQ(ostrel::lowercased("AXButton ÀÉÞ ĀŁŸ ΣΩ ДЖЁ 1-x"), "axbutton àéþ āłÿ σω джё 1-x");
     EXPECT_EQ(ostrel::lowercased("×ß"), "×ß");
+    // Scripts and letters past the first few blocks, by the simple (one-to-one) mapping.
+    EXPECT_EQ(ostrel::lowercased("Ά Ґ Ա Ａ İ Ǆ ǅ Ꭰ 𐐀 Ⅻ"), "ά ґ ա ａ i ǆ ǆ ꭰ 𐐨 ⅻ");
+    EXPECT_EQ(ostrel::lowercased("a\xff" "B"), "a\xff" "b");
 }
 
 TEST(Text, TrimsHorizontalSpaceButNotLineBreaks) {

@@ -122,9 +122,13 @@ Json record(const Json& request) {
         typedFocus.clear();
         lastRecordedContext.clear();
     } else if (wanted == "stop") {
+        // Off first, then the flush: a keystroke that comes between the two is dropped rather than
+        // buffered and written by its idle task after the reply.
+        {
+            std::lock_guard lock(stateLock);
+            recording = false;
+        }
         flushRecordedTyping();
-        std::lock_guard lock(stateLock);
-        recording = false;
     } else {
         throw OstrelError(22, "record mode must be start or stop");
     }

@@ -181,3 +181,36 @@ TEST_F(Recording, StopFlushesAndStartDropsBufferedTyping) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace testsupport;
+
+class RecordingToggle : public InputE2ETest {};
+
+// Typing keeps coming while recording is switched on and off: no "type" line ever follows a
+// "stop" reply before the next "start", and nothing is written twice.
+TEST_F(RecordingToggle, NoTypingIsWrittenAfterStopsReply) {
+    start();
+    constexpr int kRounds = 20;
+    constexpr int kKeys = 40;
+    inject({{{"cmd", "burst"}, {"count", kRounds * kKeys}, {"intervalMs", 1},
+             {"command", {{"cmd", "key"}, {"keyCode", 0}, {"text", "q"}}}}});
+    std::size_t typed = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const Json& line : exchange({{"op", "record"}, {"mode", "start"}})) {
+            EXPECT_FALSE(line.value("kind", "") == "type") << "typing written while recording was off: " << line.dump();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + round % 7 * 3));
+        for (const Json& line : exchange({{"op", "record"}, {"mode", "stop"}})) {
+            if (line.value("kind", "") == "type") typed += line["text"].get<std::string>().size();
+        }
+    }
+    std::this_thread::sleep_for(400ms);  // past every idle flush
+    for (const Json& line : exchange({{"op", "ping"}})) {
+        EXPECT_FALSE(line.value("kind", "") == "type") << line.dump();
+    }
+    EXPECT_LE(typed, static_cast<std::size_t>(kRounds * kKeys));
+}
+
+}  // namespace

@@ -1,12 +1,15 @@
 // "observe" over generated trees of 2,500 and 3,000 elements on the simulated desktop: the time per
-// request and per visited element, beside the same platform reads made without the program (the
-// platform's share; the rest is the program's own).
+// request (the observation and its reply's text, as the request loop writes it) and per visited
+// element, beside the same platform reads made without the program (the platform's share; the rest
+// is the program's own).
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "globals.h"
+#include "json_writer.h"
 #include "observe.h"
 #include "platform/accessibility.h"
 #include "sim/current.h"
@@ -24,17 +27,31 @@ std::shared_ptr<sim::Desktop> treeOf(int elements) {
     return sim::Desktop::fromScenario(scenario);
 }
 
+// One "depth" member a node.
+std::size_t depthMembers(const std::string& line) {
+    std::size_t count = 0;
+    for (std::size_t at = line.find("\"depth\":"); at != std::string::npos; at = line.find("\"depth\":", at + 1)) ++count;
+    return count;
+}
+
 const ostrel::Json kRequest = {{"op", "observe"}, {"target", {{"kind", "window"}, {"id", "11"}}}};
+
+// One request: the observation and its reply's text, the reply's values freed. Not inlined, so
+// that bench/observe_callgrind.py can count its instructions alone.
+[[gnu::noinline]] std::string requestOnce() {
+    const ostrel::Json result = ostrel::observe(kRequest);
+    return ostrel::serializeJSON(result).value();
+}
 
 void observeTree(benchmark::State& state) {
     sim::ScopedDesktop desktop(treeOf(static_cast<int>(state.range(0))));
     ostrel::resetGlobals();
-    std::size_t nodes = 0;
+    std::string line;
     for (auto _ : state) {
-        const ostrel::Json result = ostrel::observe(kRequest);
-        nodes = result["nodes"].size();
-        benchmark::DoNotOptimize(nodes);
+        line = requestOnce();
+        benchmark::DoNotOptimize(line);
     }
+    const std::size_t nodes = depthMembers(line);
     state.counters["nodes"] = static_cast<double>(nodes);
     state.counters["per_node"] = benchmark::Counter(static_cast<double>(state.iterations() * nodes),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

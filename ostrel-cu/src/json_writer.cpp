@@ -1,6 +1,7 @@
 #include "json_writer.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "text.h"
@@ -11,7 +12,72 @@ namespace {
 // Whole numbers up to this size are written without a fraction or exponent.
 constexpr double kPlainWholeLimit = 1e15;
 
-bool appendString(std::string& out, const std::string& text) {
+// The binary subtype that marks a raw JSON text; other binary values cannot be written.
+constexpr std::uint64_t kRawJSONSubtype = 0x4A;
+
+bool appendRaw(std::string& out, const Json::binary_t& bytes) {
+    if (!bytes.has_subtype() || bytes.subtype() != kRawJSONSubtype) return false;
+    out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return true;
+}
+
+bool append(std::string& out, const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::null:
+        out += "null";
+        return true;
+    case Json::value_t::boolean:
+        out += value.get<bool>() ? "true" : "false";
+        return true;
+    case Json::value_t::number_integer:
+        out += std::to_string(value.get<std::int64_t>());
+        return true;
+    case Json::value_t::number_unsigned:
+        out += std::to_string(value.get<std::uint64_t>());
+        return true;
+    case Json::value_t::number_float: {
+        const auto text = numberText(value.get<double>());
+        if (!text) return false;
+        out += *text;
+        return true;
+    }
+    case Json::value_t::string:
+        return appendJSONString(out, value.get_ref<const std::string&>());
+    case Json::value_t::array: {
+        out.push_back('[');
+        bool first = true;
+        for (const Json& item : value) {
+            if (!first) out.push_back(',');
+            first = false;
+            if (!append(out, item)) return false;
+        }
+        out.push_back(']');
+        return true;
+    }
+    case Json::value_t::object: {
+        out.push_back('{');
+        bool first = true;
+        for (const auto& [key, item] : value.items()) {
+            if (!first) out.push_back(',');
+            first = false;
+            if (!appendJSONString(out, key)) return false;
+            out.push_back(':');
+            if (!append(out, item)) return false;
+        }
+        out.push_back('}');
+        return true;
+    }
+    case Json::value_t::binary:
+        return appendRaw(out, value.get_binary());
+    case Json::value_t::discarded:
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool appendJSONString(std::string& out, std::string_view text) {
     if (!isValidUTF8(text)) return false;
     out.push_back('"');
     std::size_t plain = 0;  // start of the run of characters written as they are
@@ -41,60 +107,11 @@ bool appendString(std::string& out, const std::string& text) {
     return true;
 }
 
-bool append(std::string& out, const Json& value) {
-    switch (value.type()) {
-    case Json::value_t::null:
-        out += "null";
-        return true;
-    case Json::value_t::boolean:
-        out += value.get<bool>() ? "true" : "false";
-        return true;
-    case Json::value_t::number_integer:
-        out += std::to_string(value.get<std::int64_t>());
-        return true;
-    case Json::value_t::number_unsigned:
-        out += std::to_string(value.get<std::uint64_t>());
-        return true;
-    case Json::value_t::number_float: {
-        const auto text = numberText(value.get<double>());
-        if (!text) return false;
-        out += *text;
-        return true;
-    }
-    case Json::value_t::string:
-        return appendString(out, value.get_ref<const std::string&>());
-    case Json::value_t::array: {
-        out.push_back('[');
-        bool first = true;
-        for (const Json& item : value) {
-            if (!first) out.push_back(',');
-            first = false;
-            if (!append(out, item)) return false;
-        }
-        out.push_back(']');
-        return true;
-    }
-    case Json::value_t::object: {
-        out.push_back('{');
-        bool first = true;
-        for (const auto& [key, item] : value.items()) {
-            if (!first) out.push_back(',');
-            first = false;
-            if (!appendString(out, key)) return false;
-            out.push_back(':');
-            if (!append(out, item)) return false;
-        }
-        out.push_back('}');
-        return true;
-    }
-    case Json::value_t::binary:
-    case Json::value_t::discarded:
-        return false;
-    }
-    return false;
+Json rawJSON(std::string_view text) {
+    // Byte pointers, so that the copy is one block move.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    return Json::binary(Json::binary_t::container_type(bytes, bytes + text.size()), kRawJSONSubtype);
 }
-
-}  // namespace
 
 std::optional<std::string> numberText(double value) {
     if (!std::isfinite(value)) return std::nullopt;

@@ -27,6 +27,8 @@ TEST(JsonWriter, WritesCompactTextWithThePlatformEscapes) {
         {Json::object({{"k/1", {1, nullptr, true}}}), R"({"k\/1":[1,null,true]})"},
         {Json::array(), "[]"},
         {Json::object(), "{}"},
+        // Raw text stands as it is, wherever the value is.
+        {Json::object({{"b", ostrel::rawJSON(R"([{"x":"a\/"}])")}, {"a", 1}}), R"({"a":1,"b":[{"x":"a\/"}]})"},
         {1.0, "1"},
         {-0.0, "-0"},
         {2.5, "2.5"},
@@ -44,7 +46,7 @@ TEST(JsonWriter, RefusesWhatJSONCannotCarryAnywhereInTheValue) {
     const double inf = std::numeric_limits<double>::infinity();
     for (const Json& value : {Json(nan), Json(-inf), Json::array({1, Json::object({{"deep", Json::array({inf})}})}),
                               Json::object({{"ok", true}, {"x", nan}}), Json(std::string("bad \xff utf8")),
-                              Json::object({{std::string("key\xc3"), 1}}), Json::binary({1, 2})}) {
+                              Json::object({{std::string("key\xc3"), 1}}), Json::binary({1, 2}), Json::binary({1, 2}, 7)}) {
         EXPECT_EQ(ostrel::serializeJSON(value), std::nullopt) << value.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
 }

@@ -1,6 +1,10 @@
 // "observe" end to end: resolution errors with their texts, a large tree cut at the visit budget,
-// and an application that stops answering.
+// an application that stops answering, and the exact bytes of replies.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "e2e_fixture.h"
 
@@ -33,6 +37,10 @@ TEST_F(ObserveE2E, AnswersTheFocusedWindowAndCutsLargeTrees) {
     EXPECT_EQ(rows["result"]["nodes"][2499]["name"], "Row 2498");
     EXPECT_EQ(rows["result"]["incarnation"].get<std::string>().rfind("700:21:", 0), 0u);
 
+    const Json one = helper.call(observeRequest({{"kind", "window"}, {"id", "21"}}, {{"maxNodes", 0}}));
+    EXPECT_EQ(one["result"]["nodes"].size(), 1u);
+    EXPECT_EQ(one["result"]["truncated"], true);
+
     const Json rowQuery = helper.call(observeRequest({{"kind", "window"}, {"id", "21"}}, {{"query", "ROW 12"}}));
     // Row 12 and Row 120..129 and Row 1200..1299, with the window.
     EXPECT_EQ(rowQuery["result"]["nodes"].size(), 1u + 1u + 10u + 100u);
@@ -62,6 +70,31 @@ TEST_F(ObserveE2E, FailsWithEachResolutionError) {
         act({{"cmd", "quit"}, {"bundleId", bundle}});
     }
     EXPECT_EQ(error(Json()), "no frontmost application");
+}
+
+// The exact bytes of replies: key order, escaping (quotes, backslash, solidus, control characters,
+// non-ASCII left as UTF-8), number forms, the query filter and an empty node list.
+TEST_F(ObserveE2E, WritesRepliesByteForByte) {
+    HelperProcess& helper = launch("observe_text.json");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"op":"observe","id":"a/1","target":{"kind":"window","id":"51"}})",
+        R"({"id":"a\/1","ok":true,"result":{"header":{"id":"com.example.text","name":"Text \"\/\" Ünï","title":"Quotes \"and\" \\ slashes \/ ✓"},"incarnation":"610:51:21517bce12fe37d4","nodes":[{"actions":["AXRaise"],"bounds":{"h":600.75,"w":800,"x":0.5,"y":-20.25},"depth":0,"id":"600030-window","name":"Quotes \"and\" \\ slashes \/ ✓","role":"window","states":["focused","focusable"]},)"
+        R"({"actions":["AXPress","Ünïcode ✓ 😀 \r\nmore"],"bounds":{"h":33.3,"w":100.125,"x":-10.5,"y":20.25},"depth":1,"description":"Deskription <\/script>","id":"600060-button","name":"He said \"hi\"\tand\nleft \\ \/ \u0001\u001f)"
+        "\x7f"
+        R"(","role":"button","states":["enabled"]},)"
+        R"({"attrs":{"help":"Help \"me\"","placeholder":"a\/b","url":"https:\/\/example.com\/a?b=c&d=\"e\""},"bounds":{"h":1e+20,"w":0.1,"x":123456789012.75,"y":1e-07},"depth":1,"id":"600090-textbox","name":"Ünïcode Field","role":"textbox","states":["focused","focusable","editable"],"value":"ÀÉÎ value"},)"
+        R"({"actions":["AXIncrement","AXDecrement"],"bounds":{"h":10,"w":10,"x":0,"y":0},"depth":1,"id":"6000c0-slider","name":"Level","role":"slider","states":["selected","expanded"],"value":"0.3333333333333333"},)"
+        R"({"actions":["AXPress"],"bounds":{"h":10,"w":10,"x":0,"y":0},"depth":1,"id":"6000f0-checkbox","name":"Tick","role":"checkbox","states":["disabled","checked"],"value":"1"}],"source":"ax","truncated":false}})"},
+        {R"({"op":"observe","id":2,"target":{"kind":"window","id":"51"},"query":"ÜNÏCODE"})",
+        R"({"id":2,"ok":true,"result":{"header":{"id":"com.example.text","name":"Text \"\/\" Ünï","title":"Quotes \"and\" \\ slashes \/ ✓"},"incarnation":"610:51:21517bce12fe37d4","nodes":[{"actions":["AXRaise"],"bounds":{"h":600.75,"w":800,"x":0.5,"y":-20.25},"depth":0,"id":"600030-window","name":"Quotes \"and\" \\ slashes \/ ✓","role":"window","states":["focused","focusable"]},)"
+        R"({"attrs":{"help":"Help \"me\"","placeholder":"a\/b","url":"https:\/\/example.com\/a?b=c&d=\"e\""},"bounds":{"h":1e+20,"w":0.1,"x":123456789012.75,"y":1e-07},"depth":1,"id":"600090-textbox","name":"Ünïcode Field","role":"textbox","states":["focused","focusable","editable"],"value":"ÀÉÎ value"}],"source":"ax","truncated":false}})"},
+        {R"({"op":"observe","id":3,"target":{"kind":"window","id":"51"},"query":"nothing","maxNodes":2})",
+        R"({"id":3,"ok":true,"result":{"header":{"id":"com.example.text","name":"Text \"\/\" Ünï","title":"Quotes \"and\" \\ slashes \/ ✓"},"incarnation":"610:51:21517bce12fe37d4","nodes":[],"source":"ax","truncated":true}})"},
+    };
+    for (const auto& [request, reply] : cases) {
+        helper.sendLine(request);
+        EXPECT_EQ(helper.readLine(), reply) << request;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "error.h"
 #include "globals.h"
+#include "json_writer.h"
 #include "observe.h"
 #include "sim_fixture.h"
 
@@ -13,6 +14,12 @@ namespace {
 
 using namespace testsupport;
 using ostrel::Json;
+
+// The result as a reply carries it: the node list is written straight to text.
+Json observed(const Json& request) {
+    const std::optional<std::string> text = ostrel::serializeJSON(ostrel::observe(request));
+    return text ? Json::parse(*text) : Json("(not written)");
+}
 
 class Observe : public SimTest {
 protected:
@@ -32,7 +39,7 @@ protected:
     Json observeWindow(const std::string& number, Json extra = Json::object()) {
         extra["op"] = "observe";
         extra["target"] = {{"kind", "window"}, {"id", number}};
-        return ostrel::observe(extra);
+        return observed(extra);
     }
 };
 
@@ -98,6 +105,7 @@ TEST_F(Observe, TheVisitBudgetCountsEveryVisitedElement) {
     };
     const std::vector<Case> cases = {
         {"23", 0, 1, true},          // only the root, which has a child
+        {"23", Json::parse("0"), 1, true},  // as read from a request line: an unsigned zero
         {"23", -5, 1, true},
         {"24", 1, 1, false},         // a root without children
         {"23", 2, 2, false},
@@ -146,7 +154,8 @@ TEST_F(Observe, AQueryNarrowsTheAnswerButNotTheElementMap) {
     EXPECT_EQ(matched["nodes"][0]["role"], "window");
     EXPECT_EQ(matched["nodes"][1]["depth"], 1);
     EXPECT_EQ(matched["nodes"][1]["name"], "Deep Needle");
-    EXPECT_EQ(observeWindow("11", {{"query", ""}})["nodes"].size(), all["nodes"].size());
+    // An empty query narrows nothing; ids stay the same from one observation to the next.
+    EXPECT_EQ(observeWindow("11", {{"query", ""}})["nodes"], all["nodes"]);
 }
 
 TEST_F(Observe, EachObservationReplacesItsTargetsMapOnly) {
@@ -155,7 +164,7 @@ TEST_F(Observe, EachObservationReplacesItsTargetsMapOnly) {
     const std::size_t full = ostrel::elementMaps.at("window:11").size();
     ASSERT_GT(full, 10u);
     // Another key for the same window has a map of its own.
-    ostrel::observe({{"op", "observe"}, {"target", {{"kind", "app"}, {"id", "com.example.form"}}}, {"maxNodes", 1}});
+    observed({{"op", "observe"}, {"target", {{"kind", "app"}, {"id", "com.example.form"}}}, {"maxNodes", 1}});
     EXPECT_EQ(ostrel::elementMaps.at("app:com.example.form").size(), 1u);
     EXPECT_EQ(ostrel::elementMaps.at("window:11").size(), full);
     // A re-observation replaces the whole map, also with a smaller one.
@@ -170,7 +179,7 @@ TEST_F(Observe, EachObservationReplacesItsTargetsMapOnly) {
 
 TEST_F(Observe, ARootWithoutFrameIsNotEmitted) {
     // An unknown kind resolves to the frontmost application's element: its windows come first.
-    const Json result = ostrel::observe({{"op", "observe"}, {"target", {{"kind", "menu"}}}});
+    const Json result = observed({{"op", "observe"}, {"target", {{"kind", "menu"}}}});
     ASSERT_FALSE(result["nodes"].empty());
     EXPECT_EQ(result["nodes"][0]["role"], "window");
     EXPECT_EQ(result["nodes"][0]["depth"], 0);

@@ -19,6 +19,18 @@ void EventTap::deliver(const CGEventRef& event) {
     if (source) source->signal();
 }
 
+void EventTap::disableWithNotice(CGEventType notice) {
+    std::shared_ptr<RunLoopSource> source;
+    {
+        std::lock_guard lock(mutex_);
+        if (!enabled_) return;
+        enabled_ = false;
+        queue_.push_back(std::make_shared<CGEvent>(notice));
+        source = source_;
+    }
+    if (source) source->signal();
+}
+
 void EventTap::setEnabled(bool enabled) {
     std::lock_guard lock(mutex_);
     enabled_ = enabled;

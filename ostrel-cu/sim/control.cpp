@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
@@ -44,7 +45,7 @@ Pid pidFrom(Desktop& desktop, const nlohmann::json& command) {
 
 }  // namespace
 
-void applyControlCommand(Desktop& desktop, const nlohmann::json& command) {
+void applyControlCommand(Desktop& desktop, const nlohmann::json& command, bool journalled) {
     try {
         const std::string name = command.at("cmd").get<std::string>();
         if (name == "permissions") {
@@ -85,6 +86,10 @@ void applyControlCommand(Desktop& desktop, const nlohmann::json& command) {
             }
         } else if (name == "copy") {
             desktop.userCopy(command.at("text").get<std::string>());
+        } else if (name == "focus") {
+            desktop.userFocus(pidFrom(desktop, command), command.at("element").get<std::string>());
+        } else if (name == "switch") {
+            desktop.userSwitchWindow(command.at("window").get<std::uint32_t>());
         } else if (name == "tapDisabled") {
             desktop.userTapDisabled(command.value("reason", "timeout") == "timeout" ? kCGEventTapDisabledByTimeout
                                                                                    : kCGEventTapDisabledByUserInput);
@@ -94,7 +99,7 @@ void applyControlCommand(Desktop& desktop, const nlohmann::json& command) {
     } catch (const nlohmann::json::exception& error) {
         throw std::runtime_error(error.what());
     }
-    desktop.journal().record({{"kind", "control"}, {"command", command}});
+    if (journalled) desktop.journal().record({{"kind", "control"}, {"command", command}});
 }
 
 ControlChannel::ControlChannel(std::shared_ptr<Desktop> desktop, std::string path)
@@ -119,10 +124,43 @@ void ControlChannel::stop() {
     if (thread_.joinable()) thread_.join();
 }
 
+bool ControlChannel::waitMs(double milliseconds) {
+    if (milliseconds <= 0) return !stopping_;
+    pollfd wake = {wakeFds_[0], POLLIN, 0};
+    const int timeout = static_cast<int>(std::min(milliseconds, 600000.0));
+    while (poll(&wake, 1, timeout) < 0 && errno == EINTR) {
+    }
+    return !stopping_ && wake.revents == 0;
+}
+
+// A burst repeats its command `count` times, `intervalMs` apart, moving `x` and `y` of the
+// command by `dx` and `dy` each time; the burst itself is journalled once, at its end.
+void ControlChannel::applyBurst(const nlohmann::json& burst) {
+    nlohmann::json command = burst.at("command");
+    const int count = burst.value("count", 1);
+    const double interval = burst.value("intervalMs", 0.0);
+    const double dx = burst.value("dx", 0.0);
+    const double dy = burst.value("dy", 0.0);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && !waitMs(interval)) return;
+        applyControlCommand(*desktop_, command, false);
+        if (command.contains("x")) command["x"] = command["x"].get<double>() + dx;
+        if (command.contains("y")) command["y"] = command["y"].get<double>() + dy;
+    }
+    desktop_->journal().record({{"kind", "control"}, {"command", burst}});
+}
+
 void ControlChannel::applyLine(const std::string& line) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) return;
     try {
-        applyControlCommand(*desktop_, nlohmann::json::parse(line));
+        const nlohmann::json command = nlohmann::json::parse(line);
+        // `delayMs`: the command waits that long after the one before it.
+        if (command.contains("delayMs") && !waitMs(command["delayMs"].get<double>())) return;
+        if (command.value("cmd", "") == "burst") {
+            applyBurst(command);
+        } else {
+            applyControlCommand(*desktop_, command);
+        }
     } catch (const std::exception& error) {
         desktop_->journal().record({{"kind", "controlError"}, {"line", line}, {"error", error.what()}});
     }

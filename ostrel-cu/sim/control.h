@@ -14,8 +14,9 @@ namespace sim {
 
 class Desktop;
 
-// Applies one command; throws std::runtime_error when it is malformed.
-void applyControlCommand(Desktop& desktop, const nlohmann::json& command);
+// Applies one command and journals it (unless told not to); throws std::runtime_error when it is
+// malformed.
+void applyControlCommand(Desktop& desktop, const nlohmann::json& command, bool journalled = true);
 
 class ControlChannel {
 public:
@@ -29,6 +30,9 @@ public:
 private:
     void run();
     void applyLine(const std::string& line);
+    void applyBurst(const nlohmann::json& burst);
+    // Waits, woken early by stop(); false when stopping.
+    bool waitMs(double milliseconds);
 
     std::shared_ptr<Desktop> desktop_;
     const std::string path_;

@@ -108,6 +108,10 @@ public:
     void userKey(std::uint16_t keyCode, platform::CGEventFlags flags, std::optional<std::u16string> text);
     void userType(const std::string& text);
     void userTapDisabled(platform::CGEventType notice);
+    // The user clicks into an element (its scenario id) without the click: focus moves there.
+    void userFocus(Pid pid, const std::string& key);
+    // The user brings a window (and its application) to the front.
+    void userSwitchWindow(std::uint32_t number);
     void setPermissions(std::optional<bool> accessibility, std::optional<bool> screenRecording);
     void setDisplays(const Json& displays);
     bool quit(Pid pid);

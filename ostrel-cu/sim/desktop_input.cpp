@@ -2,6 +2,7 @@
 // events, and what they do (clicks hit the front-most window's deepest element; keys edit the
 // focused text).
 #include <algorithm>
+#include <stdexcept>
 
 #include "desktop.h"
 #include "sim/text.h"
@@ -68,7 +69,8 @@ void Desktop::deliverToTaps(const CGEventRef& event) {
 void Desktop::post(const CGEventRef& event) {
     if (!event) return;
     std::lock_guard lock(mutex_);
-    journal_.record({{"kind", "post"}, {"to", "hid"}, {"event", eventJSON(event)}, {"delivered", accessibility_}});
+    journal_.record({{"kind", "post"}, {"to", "hid"}, {"event", eventJSON(event)}, {"delivered", accessibility_},
+                     {"ms", journal_.elapsedMs()}});
     if (!accessibility_) return;
     deliverToTaps(event);
     applyEvent(event, std::nullopt);
@@ -77,21 +79,47 @@ void Desktop::post(const CGEventRef& event) {
 void Desktop::postToPid(Pid pid, const CGEventRef& event) {
     if (!event) return;
     std::lock_guard lock(mutex_);
-    journal_.record({{"kind", "post"}, {"to", pid}, {"event", eventJSON(event)}, {"delivered", accessibility_}});
+    journal_.record({{"kind", "post"}, {"to", pid}, {"event", eventJSON(event)}, {"delivered", accessibility_},
+                     {"ms", journal_.elapsedMs()}});
     if (!accessibility_) return;
     applyEvent(event, pid);
 }
 
 void Desktop::userEvent(const CGEventRef& event) {
     std::lock_guard lock(mutex_);
-    journal_.record({{"kind", "user"}, {"event", eventJSON(event)}});
+    journal_.record({{"kind", "user"}, {"event", eventJSON(event)}, {"ms", journal_.elapsedMs()}});
     deliverToTaps(event);
     applyEvent(event, std::nullopt);
 }
 
 void Desktop::userTapDisabled(CGEventType notice) {
     std::lock_guard lock(mutex_);
-    deliverToTaps(std::make_shared<CGEvent>(notice));
+    journal_.record({{"kind", "tapDisabled"}, {"notice", static_cast<std::uint32_t>(notice)}});
+    for (const auto& weak : taps_) {
+        if (auto tap = weak.lock()) tap->disableWithNotice(notice);
+    }
+}
+
+void Desktop::userFocus(Pid pid, const std::string& key) {
+    std::lock_guard lock(mutex_);
+    for (auto& [id, candidate] : nodes_) {
+        if (candidate.pid != pid || candidate.key != key) continue;
+        if (frontmost_ != pid) activateLocked(pid);
+        if (Window* window = windowOfNode(candidate)) raiseWindow(window->number);
+        focusNode(candidate);
+        journal_.record({{"kind", "userFocus"}, {"target", describeNode(candidate)}});
+        return;
+    }
+    throw std::runtime_error("no element " + key);
+}
+
+void Desktop::userSwitchWindow(std::uint32_t number) {
+    std::lock_guard lock(mutex_);
+    const auto it = windows_.find(number);
+    if (it == windows_.end()) throw std::runtime_error("no window " + std::to_string(number));
+    if (frontmost_ != it->second.pid) activateLocked(it->second.pid);
+    raiseWindow(number);
+    journal_.record({{"kind", "userSwitch"}, {"window", number}, {"pid", it->second.pid}});
 }
 
 void Desktop::userClick(Point at, CGMouseButton button, int count, CGEventFlags flags) {

@@ -25,6 +25,10 @@ void Journal::record(nlohmann::json entry) {
     entries_.push_back(std::move(entry));
 }
 
+double Journal::elapsedMs() const {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+}
+
 std::vector<nlohmann::json> Journal::entries() const {
     std::lock_guard lock(mutex_);
     return entries_;

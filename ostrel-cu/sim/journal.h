@@ -1,6 +1,7 @@
 #pragma once
 // Everything the program did to the simulated desktop, one JSON object per entry: kept in memory
 // for in-process tests and, when a path is given, appended to that file as JSON lines.
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,8 +22,11 @@ public:
     std::vector<nlohmann::json> entries() const;
     // The entries of one kind, in order.
     std::vector<nlohmann::json> entriesOfKind(const std::string& kind) const;
+    // Milliseconds since the journal began (a steady clock), for the timing of events.
+    double elapsedMs() const;
 
 private:
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     mutable std::mutex mutex_;
     std::vector<nlohmann::json> entries_;
     int fd_ = -1;

@@ -1,5 +1,6 @@
 #include "dispatcher.h"
 
+#include "act.h"
 #include "capture.h"
 #include "error.h"
 #include "installed.h"
@@ -7,8 +8,10 @@
 #include "observe.h"
 #include "overlay.h"
 #include "permissions.h"
+#include "recording.h"
 #include "show.h"
 #include "status_ops.h"
+#include "synthetic_input.h"
 #include "targets.h"
 
 namespace ostrel {
@@ -23,8 +26,11 @@ const std::vector<OpRow>& opTable() {
         {"launch", false, launch},
         {"installed", false, installedApps},
         {"observe", false, observe},
+        {"act", false, act},
         {"capture", false, capture},
+        {"release", false, release},
         {"show", true, showTarget},
+        {"record", false, record},
         {"overlay", false, overlayOp},
     };
     return table;

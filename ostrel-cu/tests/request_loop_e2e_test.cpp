@@ -55,7 +55,7 @@ TEST_F(RequestLoop, AnswersEveryMalformedFormWithItsError) {
 
 TEST_F(RequestLoop, OpsOfLaterWorkAreNotInTheTableYet) {
     HelperProcess& helper = launch();
-    for (const char* op : {"act", "release", "record"}) {
+    for (const char* op : {"Ping", "observe ", "ACT", "record\n", "captur"}) {
         const Json reply = helper.call({{"op", op}, {"id", op}});
         EXPECT_EQ(reply, Json({{"id", op}, {"ok", false}, {"error", std::string("unknown op: ") + op}}));
     }

@@ -1,0 +1,12 @@
+#pragma once
+// Op "act": one action on a target, as an accessibility action on an observed element where it
+// can, else as synthetic mouse and keyboard events.
+#include "json.h"
+
+namespace ostrel {
+
+// The result: the empty object, or `tookOver` true when the user took over while it ran. Throws
+// the error object (codes 6, 8, 9 and 21).
+Json act(const Json& request);
+
+}  // namespace ostrel

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "analysis/outline_query.h"
 #include "tables.h"
 #include "ts_handles.h"
 
@@ -13,10 +14,10 @@ namespace tarnid {
 
 struct GrammarEntry {
     LanguageHandle language;
-    QueryHandle symbolQuery;         // symbol text of the language, when the tables have one
+    // The symbol text of the language, its call text (with the JSX text appended for JSX
+    // grammars) and its binding text (only together with a call text), when the tables have them.
+    OutlineQuery outlineQuery;
     QueryHandle dynamicImportQuery;  // "typescript" and "javascript" only
-    QueryHandle callQuery;           // call text, with the JSX text appended for JSX grammars
-    QueryHandle bindingQuery;        // only together with a call query
     QueryHandle regexQuery;          // grammar key "tsx" or "javascript"
 };
 

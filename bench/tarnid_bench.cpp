@@ -7,6 +7,7 @@
 // ratio per job language, and the digest value (the last line of the digest output).
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +34,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double cpu_now() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 class LastLineSink final : public tarnid::ByteSink {
 public:
@@ -75,10 +82,11 @@ struct Report {
     std::map<std::string, double> per_language;
     std::string totals;
     long peak_kib = 0;
+    double cpu_seconds = 0;  // processor time of the timed part
 };
 
 void send(int fd, const Report& r) {
-    std::string out = std::to_string(r.seconds) + '\n' + std::to_string(r.parsed) + '\n';
+    std::string out = std::to_string(r.seconds) + ' ' + std::to_string(r.cpu_seconds) + '\n' + std::to_string(r.parsed) + '\n';
     for (const double s : r.stages) out += std::to_string(s) + ' ';
     out += '\n' + r.totals;
     if (r.totals.empty() || r.totals.back() != '\n') out += '\n';
@@ -104,6 +112,7 @@ Report receive(int fd) {
     }
     if (lines.size() < 4) return r;
     r.seconds = std::stod(lines[0]);
+    r.cpu_seconds = std::stod(lines[0].substr(lines[0].find(' ') + 1));
     r.parsed = std::stoul(lines[1]);
     const char* p = lines[2].c_str();
     for (double& s : r.stages) s = std::strtod(p, const_cast<char**>(&p));
@@ -153,7 +162,9 @@ Report digest_phase(const std::string& manifest_path) {
         return outcome;
     };
     const auto start = Clock::now();
+    const double cpu_start = cpu_now();
     tarnid::run_digest(context, "/", manifest_path, sink, stderr, timed);
+    r.cpu_seconds = cpu_now() - cpu_start;
     r.seconds = seconds(Clock::now() - start);
     for (std::size_t i = 0; i < r.stages.size(); ++i) r.stages[i] = seconds(stages.total[i]);
     r.totals = sink.last();
@@ -193,6 +204,7 @@ std::vector<std::uint16_t> utf16_units(std::string_view text) {
 
 // The floor: read, UTF-16, parse, free, for the files the digest parses. Which files and with
 // which grammar is settled before the clock starts, exactly as the digest's driver settles it.
+// Bytes that are not UTF-8 are replaced first, as the parser must never see them.
 Report parse_phase(const std::vector<Entry>& entries) {
     Report r;
     const auto& keys = tarnid::tables().grammarKeys;
@@ -201,6 +213,8 @@ Report parse_phase(const std::vector<Entry>& entries) {
         const Entry* entry;
     };
     std::vector<Work> work;
+    // Grammars load before the clock starts: loading one compiles its queries, no part of a parse.
+    tarnid::AnalysisContext context;
     for (const Entry& e : entries) {
         auto raw = tarnid::read_file_bytes(e.path);
         if (!raw) continue;
@@ -208,11 +222,12 @@ Report parse_phase(const std::vector<Entry>& entries) {
         if (text.empty() || tarnid::utf16_len(text) >= tarnid::kFirstRefusedLength) continue;
         std::string language = tarnid::path_language(e.path, text);
         if (std::find(keys.begin(), keys.end(), tarnid::grammar_key_of(language)) == keys.end()) continue;
+        tarnid::grammar_entry(context.grammars, language);
         work.push_back({std::move(language), &e});
     }
 
-    tarnid::AnalysisContext context;
     const auto start = Clock::now();
+    const double cpu_start = cpu_now();
     for (const Work& w : work) {
         const auto file_start = Clock::now();
         auto raw = tarnid::read_file_bytes(w.entry->path);
@@ -224,6 +239,7 @@ Report parse_phase(const std::vector<Entry>& entries) {
         if (tarnid::parse_text(context, w.language, index).tree) ++r.parsed;
         r.per_language[w.entry->language] += seconds(Clock::now() - file_start);  // keyed like the digest
     }
+    r.cpu_seconds = cpu_now() - cpu_start;
     r.seconds = seconds(Clock::now() - start);
     return r;
 }
@@ -257,6 +273,9 @@ int main(int argc, char** argv) {
                 mb / parse.seconds, static_cast<double>(parse.peak_kib) / 1024.0, parse.parsed);
     std::printf("ratio digest / parse only: time %.2f, peak memory %.2f\n", digest.seconds / parse.seconds,
                 static_cast<double>(digest.peak_kib) / static_cast<double>(parse.peak_kib));
+    std::printf("processor time (less disturbed by other load): digest %.2f s, parse only "
+                "%.2f s, ratio %.2f\n",
+                digest.cpu_seconds, parse.cpu_seconds, digest.cpu_seconds / parse.cpu_seconds);
     std::printf("digest value: %s\n", digest.totals.c_str());
     std::printf("time per stage (inside the digest run):\n");
     double staged = 0;

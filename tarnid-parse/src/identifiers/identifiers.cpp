@@ -1,5 +1,6 @@
 #include "identifiers/identifiers.h"
 
+#include <array>
 #include <unordered_set>
 #include <vector>
 
@@ -30,9 +31,14 @@ const StringSet* stop_list(std::string_view language) {
 // the runs replaces the pattern engine for them.
 enum class WordRule { upper, lower, snake };
 
-bool is_word_byte(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
+constexpr std::array<bool, 256> kWordBytes = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return table;
+}();
+
+bool is_word_byte(unsigned char c) { return kWordBytes[c]; }
 
 bool run_matches(std::string_view run, WordRule rule) {
     const unsigned char first = static_cast<unsigned char>(run.front());

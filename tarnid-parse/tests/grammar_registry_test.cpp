@@ -29,7 +29,7 @@ TEST(GrammarRegistry, EveryAvailableGrammarLoadsWithAllItsQueries) {
         EXPECT_EQ(outline.has_bindings, tables().bindingQueries.count(name) > 0) << name;
         EXPECT_EQ(outline.query != nullptr, outline.has_symbols || outline.has_calls) << name;
         const bool js = name == "typescript" || name == "javascript";
-        EXPECT_EQ(entry->dynamicImportQuery != nullptr, js) << name;
+        EXPECT_EQ(outline.has_dynamic_imports, js) << name;
         EXPECT_EQ(entry->regexQuery != nullptr, js) << name;
     }
     EXPECT_EQ(available, 32);
@@ -42,7 +42,8 @@ TEST(GrammarRegistry, QueriesKeepTheirPatternCountsAndJsxPart) {
     const OutlineQuery& q = ts->outlineQuery;
     EXPECT_EQ(q.call_start, 12u);
     EXPECT_EQ(q.binding_start - q.call_start, 3u + 2u);  // the JSX patterns follow
-    EXPECT_EQ(ts_query_pattern_count(q.query.get()) - q.binding_start, 12u);
+    EXPECT_EQ(q.dynamic_import_start - q.binding_start, 12u);
+    EXPECT_EQ(ts_query_pattern_count(q.query.get()) - q.dynamic_import_start, 1u);
     const GrammarEntry* py = grammar_entry(context.grammars, "python");
     ASSERT_NE(py, nullptr);
     EXPECT_EQ(py->outlineQuery.binding_start - py->outlineQuery.call_start, 2u);  // no JSX for python

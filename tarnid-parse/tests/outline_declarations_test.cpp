@@ -42,7 +42,7 @@ GrammarEntry entry_with_query(std::string_view language, const char* query_text)
     entry.language.reset(ts_language_copy(real->language.get()));
     if (query_text) {
         EXPECT_TRUE(compile_outline_query(entry.language.get(), query_text, std::nullopt, std::nullopt,
-                                          entry.outlineQuery))
+                                          std::nullopt, entry.outlineQuery))
             << query_text;
     }
     return entry;

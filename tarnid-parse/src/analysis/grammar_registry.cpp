@@ -75,8 +75,6 @@ Constructor find_constructor(std::string_view name) {
     return nullptr;
 }
 
-constexpr std::string_view kDynamicImportQuery =
-    "(call_expression function: (import) arguments: (arguments (string) @source)) @dynamic_import";
 constexpr std::string_view kRegexQuery = "(regex) @regex";
 
 QueryHandle compile_query(const TSLanguage* language, std::string_view text, bool& ok) {
@@ -110,9 +108,9 @@ std::unique_ptr<GrammarEntry> build_entry(std::string_view name, Constructor con
         calls = call_text;
     }
     if (const std::string* text = find_text(t.bindingQueries, name)) bindings = *text;
-    ok = compile_outline_query(lang, symbols, calls, bindings, entry->outlineQuery);
-    if (ok && (name == "typescript" || name == "javascript"))
-        entry->dynamicImportQuery = compile_query(lang, kDynamicImportQuery, ok);
+    std::optional<std::string_view> dynamic_imports;
+    if (name == "typescript" || name == "javascript") dynamic_imports = kDynamicImportQueryText;
+    ok = compile_outline_query(lang, symbols, calls, bindings, dynamic_imports, entry->outlineQuery);
     const std::string_view key = grammar_key_of(name);
     if (ok && (key == "tsx" || key == "javascript")) entry->regexQuery = compile_query(lang, kRegexQuery, ok);
     if (!ok) return nullptr;  // the handles release the language and the queries compiled so far

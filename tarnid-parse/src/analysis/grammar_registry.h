@@ -15,9 +15,9 @@ namespace tarnid {
 struct GrammarEntry {
     LanguageHandle language;
     // The symbol text of the language, its call text (with the JSX text appended for JSX
-    // grammars) and its binding text (only together with a call text), when the tables have them.
+    // grammars) and its binding text (only together with a call text), when the tables have them;
+    // the dynamic-import text for "typescript" and "javascript".
     OutlineQuery outlineQuery;
-    QueryHandle dynamicImportQuery;  // "typescript" and "javascript" only
     QueryHandle regexQuery;          // grammar key "tsx" or "javascript"
 };
 

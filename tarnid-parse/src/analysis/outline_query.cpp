@@ -18,10 +18,10 @@ std::uint32_t patterns_before(const TSQuery* query, std::uint32_t offset) {
 
 bool compile_outline_query(const TSLanguage* language, std::optional<std::string_view> symbols,
                            std::optional<std::string_view> calls, std::optional<std::string_view> bindings,
-                           OutlineQuery& out) {
+                           std::optional<std::string_view> dynamic_imports, OutlineQuery& out) {
     out = OutlineQuery{};
     if (!calls) bindings.reset();
-    if (!symbols && !calls) return true;
+    if (!symbols && !calls && !dynamic_imports) return true;
     // A line feed between the texts, so that a comment closing one text ends there.
     std::string text(symbols.value_or(std::string_view{}));
     text += '\n';
@@ -30,6 +30,9 @@ bool compile_outline_query(const TSLanguage* language, std::optional<std::string
     text += '\n';
     const auto binding_offset = static_cast<std::uint32_t>(text.size());
     text += bindings.value_or(std::string_view{});
+    text += '\n';
+    const auto dynamic_import_offset = static_cast<std::uint32_t>(text.size());
+    text += dynamic_imports.value_or(std::string_view{});
 
     std::uint32_t error_offset = 0;
     TSQueryError error = TSQueryErrorNone;
@@ -38,8 +41,10 @@ bool compile_outline_query(const TSLanguage* language, std::optional<std::string
     out.has_symbols = symbols.has_value();
     out.has_calls = calls.has_value();
     out.has_bindings = bindings.has_value();
+    out.has_dynamic_imports = dynamic_imports.has_value();
     out.call_start = patterns_before(out.query.get(), call_offset);
     out.binding_start = patterns_before(out.query.get(), binding_offset);
+    out.dynamic_import_start = patterns_before(out.query.get(), dynamic_import_offset);
     return true;
 }
 

@@ -13,12 +13,12 @@ Outline build_outline(const GrammarEntry& entry, const TextIndex& index, const T
                           language == "typescript" || language == "javascript"};
     OutlineParts parts;
     const OutlineQuery& query = entry.outlineQuery;
-    CallMatches calls;
+    HeldMatches calls;
+    HeldMatches dynamic_imports;
     std::optional<BindingCollector> bindings;
     if (query.has_bindings) bindings.emplace(query.query.get());
     if (query.query) {
-        // One pass: symbol and binding matches are read as they come, call matches wait for the
-        // complete bindings.
+        // One pass: symbol and binding matches are read as they come, the others wait for its end.
         QueryCursorHandle cursor(ts_query_cursor_new());
         ts_query_cursor_exec(cursor.get(), query.query.get(), in.root);
         TSQueryMatch match;
@@ -27,10 +27,11 @@ Outline build_outline(const GrammarEntry& entry, const TextIndex& index, const T
                 case OutlineQuery::Part::symbols: read_symbol_match(in, match, parts); break;
                 case OutlineQuery::Part::calls: calls.add(match); break;
                 case OutlineQuery::Part::bindings: bindings->add(match, index); break;
+                case OutlineQuery::Part::dynamic_imports: dynamic_imports.add(match); break;
             }
         }
     }
-    add_dynamic_imports(in, parts);
+    add_dynamic_imports(in, dynamic_imports, parts);
     if (query.has_calls) add_calls(in, calls, bindings ? bindings->finish() : BindingTable{}, parts);
     add_lua_requires(in, parts);
     apply_export_rules(in, parts);

@@ -26,7 +26,7 @@ CallRole call_role_of(std::string_view capture) {
 
 }  // namespace
 
-void add_calls(const OutlineInput& in, const CallMatches& matches, const BindingTable& table, OutlineParts& parts) {
+void add_calls(const OutlineInput& in, const HeldMatches& matches, const BindingTable& table, OutlineParts& parts) {
     const TSQuery* call_query = in.entry.outlineQuery.query.get();
     std::vector<CallRole> roles(ts_query_capture_count(call_query));
     for (std::uint32_t id = 0; id < roles.size(); ++id) {

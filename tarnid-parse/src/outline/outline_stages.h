@@ -40,8 +40,9 @@ struct SymbolMatch {
     std::string_view kind_capture;  // the kind capture's name, empty without one
 };
 
-// The call matches of the outline query's pass, kept until the bindings are complete.
-struct CallMatches {
+// Matches of the outline query's pass kept until the pass ends (calls wait for the complete
+// bindings, dynamic imports for the last import statement).
+struct HeldMatches {
     struct Match {
         std::uint32_t first = 0;  // into `captures`
         std::uint16_t count = 0;
@@ -61,11 +62,11 @@ void read_symbol_match(const OutlineInput& in, const TSQueryMatch& match, Outlin
 
 // Import statements, dynamic imports (stage 3) and the Lua require scan (stage 5).
 void add_import_statement(const OutlineInput& in, const SymbolMatch& match, OutlineParts& parts);
-void add_dynamic_imports(const OutlineInput& in, OutlineParts& parts);
+void add_dynamic_imports(const OutlineInput& in, const HeldMatches& matches, OutlineParts& parts);
 void add_lua_requires(const OutlineInput& in, OutlineParts& parts);
 
 // Stage 4: the calls, their receivers described through the bindings; fills `calls`.
-void add_calls(const OutlineInput& in, const CallMatches& matches, const BindingTable& bindings, OutlineParts& parts);
+void add_calls(const OutlineInput& in, const HeldMatches& matches, const BindingTable& bindings, OutlineParts& parts);
 
 // Export statements (during stage 2), the export rules (stage 6) and the final de-duplication
 // and assembly (stage 7).

@@ -23,11 +23,13 @@ TEST(GrammarRegistry, EveryAvailableGrammarLoadsWithAllItsQueries) {
         EXPECT_EQ(entry == nullptr, missing) << name;
         if (!entry) continue;
         ++available;
-        EXPECT_EQ(entry->symbolQuery != nullptr, tables().symbolQueries.count(name) > 0) << name;
-        EXPECT_EQ(entry->callQuery != nullptr, tables().callQueries.count(name) > 0) << name;
-        EXPECT_EQ(entry->bindingQuery != nullptr, tables().bindingQueries.count(name) > 0) << name;
+        const OutlineQuery& outline = entry->outlineQuery;
+        EXPECT_EQ(outline.has_symbols, tables().symbolQueries.count(name) > 0) << name;
+        EXPECT_EQ(outline.has_calls, tables().callQueries.count(name) > 0) << name;
+        EXPECT_EQ(outline.has_bindings, tables().bindingQueries.count(name) > 0) << name;
+        EXPECT_EQ(outline.query != nullptr, outline.has_symbols || outline.has_calls) << name;
         const bool js = name == "typescript" || name == "javascript";
-        EXPECT_EQ(entry->dynamicImportQuery != nullptr, js) << name;
+        EXPECT_EQ(outline.has_dynamic_imports, js) << name;
         EXPECT_EQ(entry->regexQuery != nullptr, js) << name;
     }
     EXPECT_EQ(available, 33);
@@ -37,12 +39,14 @@ TEST(GrammarRegistry, QueriesKeepTheirPatternCountsAndJsxPart) {
     AnalysisContext context;
     const GrammarEntry* ts = grammar_entry(context.grammars, "typescript");
     ASSERT_NE(ts, nullptr);
-    EXPECT_EQ(ts_query_pattern_count(ts->symbolQuery.get()), 12u);
-    EXPECT_EQ(ts_query_pattern_count(ts->callQuery.get()), 3u + 2u);  // the JSX patterns follow
-    EXPECT_EQ(ts_query_pattern_count(ts->bindingQuery.get()), 12u);
+    const OutlineQuery& q = ts->outlineQuery;
+    EXPECT_EQ(q.call_start, 12u);
+    EXPECT_EQ(q.binding_start - q.call_start, 3u + 2u);  // the JSX patterns follow
+    EXPECT_EQ(q.dynamic_import_start - q.binding_start, 12u);
+    EXPECT_EQ(ts_query_pattern_count(q.query.get()) - q.dynamic_import_start, 1u);
     const GrammarEntry* py = grammar_entry(context.grammars, "python");
     ASSERT_NE(py, nullptr);
-    EXPECT_EQ(ts_query_pattern_count(py->callQuery.get()), 2u);  // no JSX for python
+    EXPECT_EQ(py->outlineQuery.binding_start - py->outlineQuery.call_start, 2u);  // no JSX for python
 }
 
 TEST(GrammarRegistry, TypescriptAndTsxShareTheGrammarButNotTheQueries) {
@@ -52,12 +56,11 @@ TEST(GrammarRegistry, TypescriptAndTsxShareTheGrammarButNotTheQueries) {
     ASSERT_NE(ts, nullptr);
     ASSERT_NE(tsx, nullptr);
     EXPECT_EQ(ts->language.get(), tsx->language.get());
-    EXPECT_EQ(tsx->symbolQuery, nullptr);
-    EXPECT_EQ(tsx->callQuery, nullptr);
+    EXPECT_EQ(tsx->outlineQuery.query, nullptr);
     EXPECT_NE(tsx->regexQuery, nullptr);
     const GrammarEntry* json = grammar_entry(context.grammars, "json");
     ASSERT_NE(json, nullptr);  // no texts, still an entry
-    EXPECT_EQ(json->symbolQuery, nullptr);
+    EXPECT_EQ(json->outlineQuery.query, nullptr);
 }
 
 TEST(GrammarRegistry, UnknownNamesFailAndTheFailureIsRemembered) {

@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
+
+#include "js/patterns.h"
+#include "json/json_writer.h"
+#include "tables.h"
 
 namespace tarnid {
 namespace {
@@ -107,6 +114,47 @@ TEST(Identifiers, AtMost5000Names) {
     const auto repeats = split_names(list_identifiers("Name0000 Name0000 Array " + upper_names(4'999) + "lower_name", "typescript"));
     ASSERT_EQ(repeats.size(), 5'000u);
     EXPECT_EQ(repeats.back(), "lower_name");
+}
+
+// The list as the word patterns themselves give it: the reference the scanner must equal.
+std::string list_by_patterns(std::string_view text, std::string_view language) {
+    const Tables& t = tables();
+    const StringSet& stop = language == "typescript" ? t.scriptIdentifierKeywords : t.identifierKeywords;
+    const JsRegex& lower = t.plainLowerLanguages.contains(language) ? SNAKE_IDENT_RE() : LOWER_IDENT_RE();
+    std::unordered_set<std::string_view> seen;
+    json::Writer out;
+    out.begin_array();
+    for (const JsRegex* re : {&UPPER_IDENT_RE(), &lower}) {
+        for (const RegexSpan m : re->find_iter(text)) {
+            const std::string_view w = m.in(text);
+            if (w.size() < 4 || w.size() > 59 || !seen.insert(w).second || stop.contains(w)) continue;
+            out.string(w);
+        }
+    }
+    out.end_array();
+    return out.take();
+}
+
+TEST(Identifiers, ScannerEqualsTheWordPatterns) {
+    std::vector<std::string> texts = {
+        "9abcd _abcd __Init__ abc_Def abc_def ABCdef aBcD x9yz",
+        "\xC3\xA9" "abcde abcde\xC3\xA9 \xE2\x80\x94" "Wxyz\xE2\x80\x94 caf\xC3\xA9" "_name",
+        "line_one\r\nLineTwo\rlineThree\n\tend_of_text",
+        "a-b-cdef Abc-Defg foo.barBaz(qux_quux)[Index0]",
+        "tail_without_newline",
+    };
+    for (const char* sample : {"sample.py", "sample.go", "Sample.java", "sample.c", "sample.tsx"}) {
+        std::ifstream in(std::string(TARNID_TEST_DATA) + "/samples/" + sample, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        texts.push_back(all.str());
+    }
+    for (const std::string& text : texts) {
+        for (const char* language : {"go", "python", "c", "typescript"}) {
+            EXPECT_EQ(list_identifiers(text, language), list_by_patterns(text, language))
+                << language << ": " << text.substr(0, 60);
+        }
+    }
 }
 
 }  // namespace

@@ -41,12 +41,9 @@ GrammarEntry entry_with_query(std::string_view language, const char* query_text)
     if (!real) return entry;
     entry.language.reset(ts_language_copy(real->language.get()));
     if (query_text) {
-        std::uint32_t error_offset = 0;
-        TSQueryError error = TSQueryErrorNone;
-        entry.symbolQuery.reset(ts_query_new(entry.language.get(), query_text,
-                                             static_cast<std::uint32_t>(std::strlen(query_text)), &error_offset,
-                                             &error));
-        EXPECT_NE(entry.symbolQuery, nullptr) << query_text << " at " << error_offset;
+        EXPECT_TRUE(compile_outline_query(entry.language.get(), query_text, std::nullopt, std::nullopt,
+                                          std::nullopt, entry.outlineQuery))
+            << query_text;
     }
     return entry;
 }

@@ -185,7 +185,8 @@ TEST(TokenSigTokens, EqualsThePlainRule) {
     // Texts over the characters that open comments, strings and numbers, white space included.
     const std::vector<std::string> atoms = {"/", "*", "#", "(", ")", ";", "-", "{", "}", "<", "!", "[", "]", "=",
                                             "a", "if", "1", ".", "e", " ", "\n", "\r", "\"", "'", "`", "\\",
-                                            "\xC2\xA0", "\xE2\x80\x83", "\xF0\x9F\x98\x80", "é"};
+                                            "\xC2\xA0", "\xE2\x80\x83", "\xF0\x9F\x98\x80", "é",
+                                            "$", "_", "Z9", "\x01", "\x7F", "@", "~"};
     std::vector<std::string> texts = {"<!-- x -->", "<!-", "(* x *)", "{- x -}", "/* x */ y", "--[==[ a ]] ]==] b",
                                       "--[[ open\nx", R"("""a"b""" '''c''')", "0x1F 1_0.5e-3f 42L"};
     for (const std::string& a : atoms) {

@@ -1,6 +1,8 @@
 #include "analysis/grammar_registry.h"
 
 #include <array>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "tables.h"
@@ -73,8 +75,6 @@ Constructor find_constructor(std::string_view name) {
     return nullptr;
 }
 
-constexpr std::string_view kDynamicImportQuery =
-    "(call_expression function: (import) arguments: (arguments (string) @source)) @dynamic_import";
 constexpr std::string_view kRegexQuery = "(regex) @regex";
 
 QueryHandle compile_query(const TSLanguage* language, std::string_view text, bool& ok) {
@@ -101,21 +101,18 @@ std::unique_ptr<GrammarEntry> build_entry(std::string_view name, const TSLanguag
     const TSLanguage* lang = entry->language.get();
     bool ok = true;
 
-    if (const std::string* text = find_text(t.symbolQueries, name))
-        entry->symbolQuery = compile_query(lang, *text, ok);
-    if (ok && (name == "typescript" || name == "javascript"))
-        entry->dynamicImportQuery = compile_query(lang, kDynamicImportQuery, ok);
-    if (ok) {
-        if (const std::string* text = find_text(t.callQueries, name)) {
-            std::string call_text = *text;
-            if (t.jsxGrammars.contains(grammar_key_of(name))) call_text += t.jsxCallQuery;
-            entry->callQuery = compile_query(lang, call_text, ok);
-            if (ok) {
-                if (const std::string* bind = find_text(t.bindingQueries, name))
-                    entry->bindingQuery = compile_query(lang, *bind, ok);
-            }
-        }
+    std::optional<std::string_view> symbols, calls, bindings;
+    if (const std::string* text = find_text(t.symbolQueries, name)) symbols = *text;
+    std::string call_text;
+    if (const std::string* text = find_text(t.callQueries, name)) {
+        call_text = *text;
+        if (t.jsxGrammars.contains(grammar_key_of(name))) call_text += t.jsxCallQuery;
+        calls = call_text;
     }
+    if (const std::string* text = find_text(t.bindingQueries, name)) bindings = *text;
+    std::optional<std::string_view> dynamic_imports;
+    if (name == "typescript" || name == "javascript") dynamic_imports = kDynamicImportQueryText;
+    ok = compile_outline_query(lang, symbols, calls, bindings, dynamic_imports, entry->outlineQuery);
     const std::string_view key = grammar_key_of(name);
     if (ok && (key == "tsx" || key == "javascript")) entry->regexQuery = compile_query(lang, kRegexQuery, ok);
     if (!ok) return nullptr;  // the handles release the language and the queries compiled so far

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "analysis/outline_query.h"
 #include "tables.h"
 #include "ts_handles.h"
 #include "wasm_grammar/rescript_grammar.h"
@@ -17,10 +18,10 @@ struct GrammarEntry {
     // so it is declared first and released last.
     std::unique_ptr<wasm::RescriptGrammar> wasm_grammar;
     LanguageHandle language;
-    QueryHandle symbolQuery;         // symbol text of the language, when the tables have one
-    QueryHandle dynamicImportQuery;  // "typescript" and "javascript" only
-    QueryHandle callQuery;           // call text, with the JSX text appended for JSX grammars
-    QueryHandle bindingQuery;        // only together with a call query
+    // The symbol text of the language, its call text (with the JSX text appended for JSX
+    // grammars) and its binding text (only together with a call text), when the tables have them;
+    // the dynamic-import text for "typescript" and "javascript".
+    OutlineQuery outlineQuery;
     QueryHandle regexQuery;          // grammar key "tsx" or "javascript"
 };
 

@@ -24,6 +24,7 @@ constexpr std::size_t kMinTokens = 8;
 
 bool is_ascii_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool is_ascii_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_word(unsigned char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_'; }
 
 // The position just past a Lua long comment ("--[", k "=", "[" ... "]", k "=", "]") that opens
 // at `pos`, or none. `failed_from` remembers, per level, the earliest opener whose closer was not
@@ -187,9 +188,18 @@ void tokenize_slice(TokenPattern& pattern, bool lua_long_comments, std::string_v
         }
         RegexSpan m{pos, pos};
         const char c = slice[pos];
+        const auto u = static_cast<unsigned char>(c);
         if (c == '"' || c == '\'' || c == '`') {
             // No comment opens with a quote, so the pattern would match a string or the quote alone.
             m.end = quotes.token_end(slice, pos);
+        } else if (is_ascii_letter(u) || c == '_' || c == '$') {
+            // No comment opens with these either: the identifier alternative, a run of ASCII word
+            // characters.
+            m.end = pos + 1;
+            while (m.end < slice.size() && is_ascii_word(static_cast<unsigned char>(slice[m.end]))) ++m.end;
+        } else if (u < 0x80 && !is_ascii_digit(u) && !pattern.is_comment_at(slice, pos)) {
+            // Any other ASCII character that opens no comment is a token of its own.
+            m.end = pos + 1;
         } else {
             // The anchored pattern sees the rest of the slice, so "$" is still the slice's end.
             const std::optional<RegexSpan> found = pattern.regex.find(slice.substr(pos));

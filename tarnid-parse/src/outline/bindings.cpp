@@ -74,11 +74,6 @@ BindingRole role_of(std::string_view capture) {
     return kNone;
 }
 
-struct PendingAlias {
-    std::string field;
-    std::string key;
-};
-
 // The base name of a Python annotation: through one quote and one typing wrapper.
 std::optional<std::string_view> annotation_base(std::string_view annotation) {
     const std::string_view trimmed = js_trim(annotation);
@@ -87,12 +82,12 @@ std::optional<std::string_view> annotation_base(std::string_view annotation) {
     return (*groups)[1]->in(trimmed);
 }
 
-void read_binding_match(const TSQueryMatch& match, const std::vector<BindingRole>& roles, const TextIndex& index,
-                        BindingTable& table, std::vector<PendingAlias>& pending) {
+void read_binding_match(const TSQueryMatch& match, const std::vector<unsigned char>& roles, const TextIndex& index,
+                        BindingTable& table, std::vector<BindingCollector::PendingAlias>& pending) {
     std::array<std::optional<TSNode>, kRoleCount> first{};
     for (std::uint16_t i = 0; i < match.capture_count; ++i) {
         const TSQueryCapture& capture = match.captures[i];
-        const BindingRole role = roles[capture.index];
+        const auto role = static_cast<BindingRole>(roles[capture.index]);
         if (role != kNone && !first[role]) first[role] = capture.node;
     }
     auto text_of = [&](BindingRole role) -> std::string_view {
@@ -159,33 +154,28 @@ void insert_binding(BindingMap& map, std::string_view key, std::string_view valu
     }
 }
 
-BindingTable collect_bindings(const TSQuery* query, TSNode root, const TextIndex& index) {
-    BindingTable table;
-    std::vector<BindingRole> roles(ts_query_capture_count(query));
-    for (std::uint32_t id = 0; id < roles.size(); ++id) {
+BindingCollector::BindingCollector(const TSQuery* query) : roles_(ts_query_capture_count(query)) {
+    for (std::uint32_t id = 0; id < roles_.size(); ++id) {
         std::uint32_t length = 0;
         const char* name = ts_query_capture_name_for_id(query, id, &length);
-        roles[id] = role_of(std::string_view(name, length));
+        roles_[id] = static_cast<unsigned char>(role_of(std::string_view(name, length)));
     }
+}
 
-    std::vector<PendingAlias> pending;
-    {
-        QueryCursorHandle cursor(ts_query_cursor_new());
-        ts_query_cursor_exec(cursor.get(), query, root);
-        TSQueryMatch match;
-        while (ts_query_cursor_next_match(cursor.get(), &match)) {
-            read_binding_match(match, roles, index, table, pending);
-        }
-    }
+void BindingCollector::add(const TSQueryMatch& match, const TextIndex& index) {
+    read_binding_match(match, roles_, index, table_, pending_);
+}
 
+BindingTable BindingCollector::finish() {
     // Only the exact key counts: a field aliases a name bound in the assignment's own scope.
-    for (const PendingAlias& alias : pending) {
-        const auto it = table.bindings.find(alias.key);
-        if (it != table.bindings.end() && it->second && !it->second->empty()) {
-            insert_binding(table.field_bindings, alias.field, *it->second);
+    for (const PendingAlias& alias : pending_) {
+        const auto it = table_.bindings.find(alias.key);
+        if (it != table_.bindings.end() && it->second && !it->second->empty()) {
+            insert_binding(table_.field_bindings, alias.field, *it->second);
         }
     }
-    return table;
+    pending_.clear();
+    return std::move(table_);
 }
 
 std::string resolve_receiver(const BindingTable& table, TSNode receiver, const TextIndex& index) {

@@ -31,8 +31,25 @@ std::optional<TSNode> enclosing_scope(TSNode node);
 // A first value sticks; a later different value makes the key conflicting for good.
 void insert_binding(BindingMap& map, std::string_view key, std::string_view value);
 
-// Runs the binding query once over the tree, then copies aliased bindings onto their fields.
-BindingTable collect_bindings(const TSQuery* query, TSNode root, const TextIndex& index);
+// Reads the binding query's matches in match order, then copies aliased bindings onto their
+// fields.
+class BindingCollector {
+public:
+    // `query` holds the binding patterns (and may hold others: only their matches are added).
+    explicit BindingCollector(const TSQuery* query);
+    void add(const TSQueryMatch& match, const TextIndex& index);
+    BindingTable finish();
+
+    struct PendingAlias {
+        std::string field;
+        std::string key;
+    };
+
+private:
+    std::vector<unsigned char> roles_;  // the role of each capture id
+    BindingTable table_;
+    std::vector<PendingAlias> pending_;
+};
 
 // The description of a member call's receiver node, resolved through the table.
 std::string resolve_receiver(const BindingTable& table, TSNode receiver, const TextIndex& index);

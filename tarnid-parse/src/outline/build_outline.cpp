@@ -1,6 +1,9 @@
 #include "outline/build_outline.h"
 
+#include <optional>
+
 #include "outline/outline_stages.h"
+#include "ts_handles.h"
 
 namespace tarnid {
 
@@ -9,9 +12,27 @@ Outline build_outline(const GrammarEntry& entry, const TextIndex& index, const T
     const OutlineInput in{entry, index, ts_tree_root_node(tree), language, abs_path,
                           language == "typescript" || language == "javascript"};
     OutlineParts parts;
-    read_symbol_matches(in, parts);
-    add_dynamic_imports(in, parts);
-    add_calls(in, parts);
+    const OutlineQuery& query = entry.outlineQuery;
+    HeldMatches calls;
+    HeldMatches dynamic_imports;
+    std::optional<BindingCollector> bindings;
+    if (query.has_bindings) bindings.emplace(query.query.get());
+    if (query.query) {
+        // One pass: symbol and binding matches are read as they come, the others wait for its end.
+        QueryCursorHandle cursor(ts_query_cursor_new());
+        ts_query_cursor_exec(cursor.get(), query.query.get(), in.root);
+        TSQueryMatch match;
+        while (ts_query_cursor_next_match(cursor.get(), &match)) {
+            switch (query.part_of(match.pattern_index)) {
+                case OutlineQuery::Part::symbols: read_symbol_match(in, match, parts); break;
+                case OutlineQuery::Part::calls: calls.add(match); break;
+                case OutlineQuery::Part::bindings: bindings->add(match, index); break;
+                case OutlineQuery::Part::dynamic_imports: dynamic_imports.add(match); break;
+            }
+        }
+    }
+    add_dynamic_imports(in, dynamic_imports, parts);
+    if (query.has_calls) add_calls(in, calls, bindings ? bindings->finish() : BindingTable{}, parts);
     add_lua_requires(in, parts);
     apply_export_rules(in, parts);
     return assemble_outline(std::move(parts));

@@ -26,15 +26,8 @@ CallRole call_role_of(std::string_view capture) {
 
 }  // namespace
 
-void add_calls(const OutlineInput& in, OutlineParts& parts) {
-    const TSQuery* call_query = in.entry.callQuery.get();
-    if (!call_query) return;
-
-    BindingTable table;
-    if (const TSQuery* binding_query = in.entry.bindingQuery.get()) {
-        table = collect_bindings(binding_query, in.root, in.index);
-    }
-
+void add_calls(const OutlineInput& in, const HeldMatches& matches, const BindingTable& table, OutlineParts& parts) {
+    const TSQuery* call_query = in.entry.outlineQuery.query.get();
     std::vector<CallRole> roles(ts_query_capture_count(call_query));
     for (std::uint32_t id = 0; id < roles.size(); ++id) {
         std::uint32_t length = 0;
@@ -47,20 +40,19 @@ void add_calls(const OutlineInput& in, OutlineParts& parts) {
     std::unordered_set<std::string> seen;
     std::string seen_key;
 
-    QueryCursorHandle cursor(ts_query_cursor_new());
-    ts_query_cursor_exec(cursor.get(), call_query, in.root);
-    TSQueryMatch match;
-    while (calls.size() < kMaxCallRecords && ts_query_cursor_next_match(cursor.get(), &match)) {
+    for (std::size_t m = 0; m < matches.matches.size() && calls.size() < kMaxCallRecords; ++m) {
+        const TSQueryCapture* captures = matches.captures.data() + matches.matches[m].first;
+        const std::uint16_t count = matches.matches[m].count;
         std::optional<TSNode> receiver;
-        for (std::uint16_t i = 0; i < match.capture_count; ++i) {
-            if (roles[match.captures[i].index] == CallRole::kRecv) {
-                receiver = match.captures[i].node;
+        for (std::uint16_t i = 0; i < count; ++i) {
+            if (roles[captures[i].index] == CallRole::kRecv) {
+                receiver = captures[i].node;
                 break;
             }
         }
 
-        for (std::uint16_t i = 0; i < match.capture_count && calls.size() < kMaxCallRecords; ++i) {
-            const TSQueryCapture& capture = match.captures[i];
+        for (std::uint16_t i = 0; i < count && calls.size() < kMaxCallRecords; ++i) {
+            const TSQueryCapture& capture = captures[i];
             const CallRole role = roles[capture.index];
             if (role != CallRole::kCall && role != CallRole::kJsx) continue;
 

@@ -55,41 +55,34 @@ SymbolMatch assign_roles(const TSQuery* query, const TSQueryMatch& match) {
 
 }  // namespace
 
-void read_symbol_matches(const OutlineInput& in, OutlineParts& parts) {
-    const TSQuery* query = in.entry.symbolQuery.get();
-    if (!query) return;
-    QueryCursorHandle cursor(ts_query_cursor_new());
-    ts_query_cursor_exec(cursor.get(), query, in.root);
-    TSQueryMatch match;
-    while (ts_query_cursor_next_match(cursor.get(), &match)) {
-        const SymbolMatch roles = assign_roles(query, match);
-        if (roles.kind_node) {
-            if (roles.kind_capture == "import") {
-                add_import_statement(in, roles, parts);
-                continue;
-            }
-            if (roles.kind_capture == "export") {
-                add_export_statement(in, roles, parts);
-                continue;
-            }
+void read_symbol_match(const OutlineInput& in, const TSQueryMatch& match, OutlineParts& parts) {
+    const SymbolMatch roles = assign_roles(in.entry.outlineQuery.query.get(), match);
+    if (roles.kind_node) {
+        if (roles.kind_capture == "import") {
+            add_import_statement(in, roles, parts);
+            return;
         }
-        if (!roles.name) continue;
-
-        OutlineEntry entry;
-        if (!roles.kind_node) {
-            const TSNode parent = ts_node_parent(*roles.name);
-            const TSNode declaration = ts_node_is_null(parent) ? *roles.name : parent;
-            entry.kind = "unknown";
-            entry.line = node_line(*roles.name);
-            entry.end_line = node_end_line(declaration);
-        } else {
-            entry.kind = kind_of_capture(roles.kind_capture);
-            entry.line = node_line(span_start(*roles.kind_node));
-            entry.end_line = node_end_line(*roles.kind_node);
+        if (roles.kind_capture == "export") {
+            add_export_statement(in, roles, parts);
+            return;
         }
-        entry.name = node_text_owned(in.index, *roles.name);
-        parts.raw_entries.push_back(std::move(entry));
     }
+    if (!roles.name) return;
+
+    OutlineEntry entry;
+    if (!roles.kind_node) {
+        const TSNode parent = ts_node_parent(*roles.name);
+        const TSNode declaration = ts_node_is_null(parent) ? *roles.name : parent;
+        entry.kind = "unknown";
+        entry.line = node_line(*roles.name);
+        entry.end_line = node_end_line(declaration);
+    } else {
+        entry.kind = kind_of_capture(roles.kind_capture);
+        entry.line = node_line(span_start(*roles.kind_node));
+        entry.end_line = node_end_line(*roles.kind_node);
+    }
+    entry.name = node_text_owned(in.index, *roles.name);
+    parts.raw_entries.push_back(std::move(entry));
 }
 
 }  // namespace tarnid

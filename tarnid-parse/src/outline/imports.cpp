@@ -133,23 +133,20 @@ void add_import_statement(const OutlineInput& in, const SymbolMatch& match, Outl
     parts.imports.push_back(Import{std::move(source), std::move(specifiers), std::move(type_only_specifiers)});
 }
 
-void add_dynamic_imports(const OutlineInput& in, OutlineParts& parts) {
-    const TSQuery* query = in.entry.dynamicImportQuery.get();
-    if (!query) return;
-    const QueryCursorHandle cursor(ts_query_cursor_new());
-    ts_query_cursor_exec(cursor.get(), query, in.root);
-    TSQueryMatch match;
-    while (ts_query_cursor_next_match(cursor.get(), &match)) {
+void add_dynamic_imports(const OutlineInput& in, const HeldMatches& matches, OutlineParts& parts) {
+    const TSQuery* query = in.entry.outlineQuery.query.get();
+    for (const HeldMatches::Match& match : matches.matches) {
+        const TSQueryCapture* captures = matches.captures.data() + match.first;
         std::optional<TSNode> source_node;
         std::optional<TSNode> call_node;
-        for (std::uint16_t i = 0; i < match.capture_count; ++i) {
+        for (std::uint16_t i = 0; i < match.count; ++i) {
             std::uint32_t length = 0;
-            const char* name = ts_query_capture_name_for_id(query, match.captures[i].index, &length);
+            const char* name = ts_query_capture_name_for_id(query, captures[i].index, &length);
             const std::string_view capture(name, length);
             if (capture == "source") {
-                if (!source_node) source_node = match.captures[i].node;
+                if (!source_node) source_node = captures[i].node;
             } else if (capture == "dynamic_import") {
-                if (!call_node) call_node = match.captures[i].node;
+                if (!call_node) call_node = captures[i].node;
             }
         }
         if (!source_node) continue;

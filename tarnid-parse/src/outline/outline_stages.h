@@ -1,6 +1,7 @@
 #pragma once
 // The stages `build_outline` runs, in order, over one parsed file. Each stage reads the input and
 // appends to the parts that the later stages and the final assembly see.
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <tree_sitter/api.h>
 
 #include "analysis/grammar_registry.h"
+#include "outline/bindings.h"
 #include "result/outline_types.h"
 #include "textutil/text_index.h"
 
@@ -38,17 +40,33 @@ struct SymbolMatch {
     std::string_view kind_capture;  // the kind capture's name, empty without one
 };
 
-// Stage 2: reads the symbol query's matches into raw entries, and hands import and export
-// statements to their rules below.
-void read_symbol_matches(const OutlineInput& in, OutlineParts& parts);
+// Matches of the outline query's pass kept until the pass ends (calls wait for the complete
+// bindings, dynamic imports for the last import statement).
+struct HeldMatches {
+    struct Match {
+        std::uint32_t first = 0;  // into `captures`
+        std::uint16_t count = 0;
+    };
+    std::vector<TSQueryCapture> captures;
+    std::vector<Match> matches;
+
+    void add(const TSQueryMatch& match) {
+        matches.push_back({static_cast<std::uint32_t>(captures.size()), match.capture_count});
+        captures.insert(captures.end(), match.captures, match.captures + match.capture_count);
+    }
+};
+
+// Stage 2: reads one symbol match into a raw entry, or hands an import or export statement to its
+// rule below.
+void read_symbol_match(const OutlineInput& in, const TSQueryMatch& match, OutlineParts& parts);
 
 // Import statements, dynamic imports (stage 3) and the Lua require scan (stage 5).
 void add_import_statement(const OutlineInput& in, const SymbolMatch& match, OutlineParts& parts);
-void add_dynamic_imports(const OutlineInput& in, OutlineParts& parts);
+void add_dynamic_imports(const OutlineInput& in, const HeldMatches& matches, OutlineParts& parts);
 void add_lua_requires(const OutlineInput& in, OutlineParts& parts);
 
-// Stage 4: bindings and calls; fills `calls` when the grammar has a call query.
-void add_calls(const OutlineInput& in, OutlineParts& parts);
+// Stage 4: the calls, their receivers described through the bindings; fills `calls`.
+void add_calls(const OutlineInput& in, const HeldMatches& matches, const BindingTable& bindings, OutlineParts& parts);
 
 // Export statements (during stage 2), the export rules (stage 6) and the final de-duplication
 // and assembly (stage 7).

@@ -79,14 +79,14 @@ void collect_shape_nodes(TSTreeCursor* cursor, std::uint32_t depth, std::vector<
                          const TextIndex& index) {
     if (depth > kShapeSearchDepth || candidates.size() >= kMaxShapes) return;
     const TSNode node = ts_tree_cursor_current_node(cursor);
-    // The span test is the cheap one, so it goes first.
-    if (row_span(node) >= kMinShapeRowSpan) {
-        const std::string_view kind = ts_node_type(node);
-        if (is_shape_kind(kind)) {
-            candidates.push_back({shape_name(index, node), shape_kind(kind), node});
-        } else if (is_declaration_kind(kind) && declares_function_value(cursor)) {
-            candidates.push_back({shape_name(index, node), "function", node});
-        }
+    // A node lies within the rows of its parent, so below a node too short to be a candidate no
+    // node can be one either.
+    if (row_span(node) < kMinShapeRowSpan) return;
+    const std::string_view kind = ts_node_type(node);
+    if (is_shape_kind(kind)) {
+        candidates.push_back({shape_name(index, node), shape_kind(kind), node});
+    } else if (is_declaration_kind(kind) && declares_function_value(cursor)) {
+        candidates.push_back({shape_name(index, node), "function", node});
     }
     if (!ts_tree_cursor_goto_first_child(cursor)) return;
     do {

@@ -87,7 +87,12 @@ bool append(std::string& out, const Json& value) {
         out.push_back('}');
         return true;
     }
-    case Json::value_t::binary:
+    case Json::value_t::binary: {
+        const Json::binary_t& bytes = value.get_binary();
+        if (!bytes.has_subtype() || bytes.subtype() != kNumberLiteralSubtype) return false;
+        out.append(bytes.begin(), bytes.end());
+        return true;
+    }
     case Json::value_t::discarded:
         return false;
     }

@@ -8,7 +8,8 @@
 
 namespace ostrel {
 
-// None when the value holds something JSON cannot carry (a NaN or infinite number, binary data)
+// None when the value holds something JSON cannot carry (a NaN or infinite number, binary data
+// other than a kept number literal)
 // or text that is not UTF-8.
 std::optional<std::string> serializeJSON(const Json& value);
 

@@ -21,6 +21,10 @@ public:
         std::map<std::string, std::string> environment;
         // Start the helper from a short-lived intermediate process, so that its parent ends.
         bool orphan = false;
+        // Start the helper with standard input closed (no descriptor 0 at all).
+        bool closedInput = false;
+        // Hand the helper a non-blocking standard output.
+        bool nonBlockingOutput = false;
     };
 
     explicit HelperProcess(const Options& options);

@@ -49,6 +49,8 @@ public:
     // The exit status once the process has ended (not for an orphan).
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);
     const std::string& standardError();
+    // The helper's process id (not for an orphan).
+    pid_t pid() const { return pid_; }
     std::vector<Json> eventsSeen() const { return events_; }
 
 private:

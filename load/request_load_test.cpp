@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "e2e_fixture.h"
+#include "process_memory.h"
 
 namespace {
 
@@ -17,14 +18,6 @@ constexpr int kWarmUp = 1'000;
 constexpr int kWindow = 256;
 
 // Resident memory of a process in KiB, from /proc.
-long residentKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return -1;
-}
 
 // The request for number i and what its reply must say.
 struct Mixed {
@@ -80,7 +73,7 @@ TEST_F(RequestLoad, AnswersEveryRequestOnceInOrderWithFlatMemory) {
             ASSERT_EQ(value["id"], answered) << *line;
         }
         ++answered;
-        if (answered == kWarmUp) warmMemory = residentKiB(helper.pid());
+        if (answered == kWarmUp) warmMemory = loadtest::residentKiB(helper.pid());
         // A user event or a screen change every 500 requests.
         if (answered % 500 == 0) {
             const Json command = controlSent % 2 ? Json({{"cmd", "move"}, {"x", controlSent % 800}, {"y", 300}})
@@ -91,16 +84,9 @@ TEST_F(RequestLoad, AnswersEveryRequestOnceInOrderWithFlatMemory) {
         }
         sendUpTo(answered + kWindow);
     }
-    const long endMemory = residentKiB(helper.pid());
-    std::printf("[ memory ] helper resident after %d requests: %ld KiB; after %d: %ld KiB; %d event lines\n", kWarmUp,
-                warmMemory, kRequests, endMemory, events);
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // The sanitizers' own bookkeeping grows with every allocation; leaks are theirs to report.
-    GTEST_SKIP() << "memory is compared in builds without sanitizers";
-#else
-    EXPECT_GT(warmMemory, 0);
-    EXPECT_LE(endMemory, warmMemory + warmMemory / 10);
-#endif
+    const long endMemory = loadtest::residentKiB(helper.pid());
+    std::printf("[ events ] %d event lines\n", events);
+    loadtest::expectFlatMemory("ostrel-cu (requests)", kWarmUp, warmMemory, kRequests, endMemory);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "process_memory.h"
 #include "support/frames.h"
 #include "support/temp_dir.h"
 
@@ -24,14 +25,6 @@ namespace {
 constexpr int kLines = 100'000;
 constexpr int kWarmUp = 1'000;
 
-long residentKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return -1;
-}
 
 struct Source {
     const char* name;
@@ -124,7 +117,7 @@ TEST(JobLoad, EveryReadableJobGetsOneWholeFrameInOrderWithFlatMemory) {
             ++frames;
             ++next;
             advance();
-            if (frames == kWarmUp) warmMemory = residentKiB(pid);
+            if (frames == kWarmUp) warmMemory = loadtest::residentKiB(pid);
         }
         if (at > (1u << 20)) {
             buffer.erase(0, at);
@@ -135,7 +128,7 @@ TEST(JobLoad, EveryReadableJobGetsOneWholeFrameInOrderWithFlatMemory) {
         ASSERT_GT(got, 0) << "output ended after " << frames << " frames";
         buffer.append(chunk, static_cast<std::size_t>(got));
     }
-    const long endMemory = residentKiB(pid);
+    const long endMemory = loadtest::residentKiB(pid);
     writer.join();
     close(in[1]);
     EXPECT_EQ(read(out[0], chunk, sizeof chunk), 0) << "bytes after the last frame";
@@ -155,14 +148,7 @@ TEST(JobLoad, EveryReadableJobGetsOneWholeFrameInOrderWithFlatMemory) {
     }
     EXPECT_EQ(unreadable, kLines / 10);
 
-    std::printf("[ memory ] tarnid-parse resident after %d frames: %ld KiB; after %d: %ld KiB\n", kWarmUp, warmMemory,
-                frames, endMemory);
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "memory is compared in builds without sanitizers";
-#else
-    EXPECT_GT(warmMemory, 0);
-    EXPECT_LE(endMemory, warmMemory + warmMemory / 10);
-#endif
+    loadtest::expectFlatMemory("tarnid-parse (frames)", kWarmUp, warmMemory, frames, endMemory);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "standard_io.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -17,15 +18,15 @@ std::string& pending() {
 
 bool atEnd = false;
 
-// Waits until standard input is readable; false when shutdown comes first.
-bool waitReadable() {
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {shutdownWakeDescriptor(), POLLIN, 0}};
+// Waits until the descriptor is ready for `events`; false when shutdown comes first.
+bool waitReady(int descriptor, short events) {
+    pollfd fds[2] = {{descriptor, events, 0}, {shutdownWakeDescriptor(), POLLIN, 0}};
     const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
     for (;;) {
         if (shuttingDown()) return false;
         const int ready = poll(fds, count, -1);
         if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0) return true;  // let read() report the failure
+        if (ready < 0) return true;  // let read() or write() report the failure
         if (count == 2 && fds[1].revents != 0) return false;
         if (fds[0].revents != 0) return true;
     }
@@ -45,7 +46,7 @@ std::optional<std::string> readStandardInputLine() {
             return line;
         }
         scanned = buffer.size();
-        if (atEnd || !waitReadable()) break;
+        if (atEnd || !waitReady(STDIN_FILENO, POLLIN)) break;
         char chunk[65536];
         const ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -63,12 +64,25 @@ std::optional<std::string> readStandardInputLine() {
     return std::nullopt;
 }
 
+void keepStandardDescriptors() {
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor is this one, as the ones below it are open.
+        (void)open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    }
+}
+
 bool writeStandardOutput(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            continue;
+        }
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+        // A parent may hand over a non-blocking output: wait for room rather than drop the rest.
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitReady(STDOUT_FILENO, POLLOUT)) continue;
+        return false;
     }
     return true;
 }

@@ -15,12 +15,13 @@ Journal::~Journal() {
 
 void Journal::record(nlohmann::json entry) {
     std::lock_guard lock(mutex_);
-    entry["seq"] = entries_.size() + 1;
+    entry["seq"] = ++recorded_;
     if (fd_ >= 0) {
         const std::string line =
             entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
         ssize_t ignored = write(fd_, line.data(), line.size());
         (void)ignored;
+        return;
     }
     entries_.push_back(std::move(entry));
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Everything the program did to the simulated desktop, one JSON object per entry: kept in memory
-// for in-process tests and, when a path is given, appended to that file as JSON lines.
+// Everything the program did to the simulated desktop, one JSON object per entry: appended to the
+// file when a path is given (a long run then holds none of it in memory), else kept in memory for
+// in-process tests.
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -29,6 +30,7 @@ private:
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     mutable std::mutex mutex_;
     std::vector<nlohmann::json> entries_;
+    std::size_t recorded_ = 0;
     int fd_ = -1;
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "error.h"
+#include "json_writer.h"
 #include "text.h"
 
 namespace ostrel {
@@ -21,19 +22,59 @@ std::string describe(const Json::exception& error) {
     return repairUTF8(text);
 }
 
+bool isWholeNumberLiteral(const std::string& literal) {
+    return literal.find_first_of(".eE") == std::string::npos;
+}
+
+// Builds the value as nlohmann's own reader does, refusing deep nesting, and keeps whole numbers
+// beyond 64 bits inside the top-level "id" as their literal: a double would change the id.
+class Builder : public nlohmann::detail::json_sax_dom_parser<Json> {
+    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+
+public:
+    explicit Builder(Json& root) : Base(root) {}
+
+    bool start_object(std::size_t length) { return enter() && Base::start_object(length); }
+    bool start_array(std::size_t length) { return enter() && Base::start_array(length); }
+    bool end_object() { return leave() && Base::end_object(); }
+    bool end_array() { return leave() && Base::end_array(); }
+
+    bool key(std::string& name) {
+        if (depth_ == 1) inId_ = name == "id";
+        return Base::key(name);
+    }
+
+    bool number_float(double value, const std::string& literal) {
+        if (inId_ && isWholeNumberLiteral(literal)) {
+            // Kept as raw text, which the writer embeds as it stands.
+            Json raw = rawJSON(literal);
+            return Base::binary(raw.get_binary());
+        }
+        return Base::number_float(value, literal);
+    }
+
+private:
+    bool enter() {
+        if (depth_ >= kMaxJSONNesting) throw TooDeep{};
+        ++depth_;
+        return true;
+    }
+    bool leave() {
+        --depth_;
+        return true;
+    }
+
+    int depth_ = 0;
+    bool inId_ = false;
+};
+
 }  // namespace
 
 Json readJSON(std::string_view text) {
-    const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t event, Json&) {
-        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-            depth >= kMaxJSONNesting) {
-            throw TooDeep{};
-        }
-        return true;
-    };
     Json value;
     try {
-        value = Json::parse(text, limitDepth);
+        Builder builder(value);
+        Json::sax_parse(text, &builder);
     } catch (const Json::exception& error) {
         throw PlatformError(describe(error));
     } catch (const TooDeep&) {

@@ -9,7 +9,8 @@
 
 namespace ostrel {
 
-// None when the value holds something JSON cannot carry (a NaN or infinite number, binary data)
+// None when the value holds something JSON cannot carry (a NaN or infinite number, binary data
+// other than a kept number literal)
 // or text that is not UTF-8.
 std::optional<std::string> serializeJSON(const Json& value);
 
@@ -18,7 +19,8 @@ std::optional<std::string> serializeJSON(const Json& value);
 bool appendJSONString(std::string& out, std::string_view text);
 
 // A value the writer embeds as it stands: text already written in this form. Lets a large reply
-// part skip the dictionaries (the observation's node list).
+// part skip the dictionaries (the observation's node list), and a whole number too large for 64
+// bits keeps its literal (a request's id is echoed exactly).
 Json rawJSON(std::string_view text);
 
 // A number as the platform writes it: whole numbers without a fraction, others in their shortest

@@ -1,3 +1,7 @@
+#include "platform/standard_io.h"
 #include "startup.h"
 
-int main() { return ostrel::runProgram(); }
+int main() {
+    platform::keepStandardDescriptors();
+    return ostrel::runProgram();
+}

@@ -14,6 +14,10 @@ protected:
     HelperProcess& launch(const std::string& scenario = {}, bool orphan = false) {
         HelperProcess::Options options;
         options.orphan = orphan;
+        return launchWith(std::move(options), scenario);
+    }
+
+    HelperProcess& launchWith(HelperProcess::Options options, const std::string& scenario = {}) {
         if (!scenario.empty()) options.environment["OSTREL_SIM_SCENARIO"] = dataPath(scenario);
         options.environment["OSTREL_SIM_JOURNAL"] = journal();
         options.environment["OSTREL_SIM_CONTROL"] = control();

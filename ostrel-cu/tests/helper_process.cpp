@@ -26,10 +26,14 @@ void makePipe(int fds[2]) {
 
 // Starts the helper directly, or through a shell that puts it in the background and ends at once
 // (no fork here: the test process may run threads).
-pid_t spawnHelper(int in, int out, int err, const std::vector<std::string>& env, bool orphan) {
+pid_t spawnHelper(int in, int out, int err, const std::vector<std::string>& env, bool orphan, bool closedInput) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in, orphan ? 3 : 0);
+    if (closedInput) {
+        posix_spawn_file_actions_addclose(&actions, 0);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, in, orphan ? 3 : 0);
+    }
     posix_spawn_file_actions_adddup2(&actions, out, 1);
     posix_spawn_file_actions_adddup2(&actions, err, 2);
     std::vector<char*> envp;
@@ -63,7 +67,9 @@ HelperProcess::HelperProcess(const Options& options) : orphan_(options.orphan) {
     }
     for (const auto& [key, value] : options.environment) env.push_back(key + "=" + value);
 
-    pid_ = spawnHelper(in[0], out[1], err[1], env, orphan_);
+    // The flag belongs to the pipe's write end, which the helper shares.
+    if (options.nonBlockingOutput) fcntl(out[1], F_SETFL, O_NONBLOCK);
+    pid_ = spawnHelper(in[0], out[1], err[1], env, orphan_, options.closedInput);
     if (orphan_ && pid_ > 0) {
         int status = 0;
         waitpid(pid_, &status, 0);
@@ -73,6 +79,7 @@ HelperProcess::HelperProcess(const Options& options) : orphan_(options.orphan) {
     close(out[1]);
     close(err[1]);
     in_ = in[1];
+    if (options.closedInput) closeInput();
     out_ = out[0];
     err_ = err[0];
     fcntl(out_, F_SETFL, O_NONBLOCK);

@@ -21,6 +21,10 @@ public:
         std::map<std::string, std::string> environment;
         // Start the helper from a short-lived intermediate process, so that its parent ends.
         bool orphan = false;
+        // Start the helper with standard input closed (no descriptor 0 at all).
+        bool closedInput = false;
+        // Hand the helper a non-blocking standard output.
+        bool nonBlockingOutput = false;
     };
 
     explicit HelperProcess(const Options& options);
@@ -45,6 +49,8 @@ public:
     // The exit status once the process has ended (not for an orphan).
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);
     const std::string& standardError();
+    // The helper's process id (not for an orphan).
+    pid_t pid() const { return pid_; }
     std::vector<Json> eventsSeen() const { return events_; }
 
 private:

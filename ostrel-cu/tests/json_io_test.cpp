@@ -80,6 +80,17 @@ TEST(JsonReader, DescribesParseErrorsWithoutTheLibraryPrefix) {
     EXPECT_TRUE(ostrel::serializeJSON(Json(cut)).has_value()) << cut;
 }
 
+TEST(JsonReader, KeepsWholeNumbersBeyond64BitsInTheIdAsWritten) {
+    const Json request = ostrel::readJSON(
+        R"({"x":123456789012345678901234,"id":[-123456789012345678901234,{"n":18446744073709551616},2.5e30],"y":1})");
+    EXPECT_EQ(ostrel::serializeJSON(request["id"]),
+              "[-123456789012345678901234,{\"n\":18446744073709551616},2.5e+30]");
+    // Elsewhere such a number is read as a number.
+    EXPECT_TRUE(request["x"].is_number_float());
+    EXPECT_EQ(request["y"], 1);
+    EXPECT_EQ(ostrel::serializeJSON(ostrel::readJSON(R"([123456789012345678901234])")), "[1.2345678901234569e+23]");
+}
+
 TEST(JsonReader, RefusesNestingBeyondItsLimit) {
     const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     EXPECT_NO_THROW((void)ostrel::readJSON(nested(ostrel::kMaxJSONNesting)));

@@ -1,6 +1,8 @@
 // The request loop end to end: malformed requests, ids, ordering, draining and the ways out.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "e2e_fixture.h"
 
 namespace {
@@ -194,6 +196,50 @@ TEST_F(RequestLoop, EventLinesAndRepliesNeverInterleave) {
         } else {
             EXPECT_EQ(value["id"], replies++);
         }
+    }
+}
+
+TEST_F(RequestLoop, EchoesWholeNumberIdsBeyond64BitsDigitForDigit) {
+    HelperProcess& helper = launch();
+    const std::vector<std::string> ids = {"123456789012345678901234", "-98765432109876543210987654321",
+                                          "[18446744073709551616,{\"n\":99999999999999999999}]", "1e300", "1.5"};
+    for (const std::string& id : ids) helper.sendLine("{\"op\":\"ping\",\"id\":" + id + "}");
+    for (const std::string& id : ids) {
+        const auto line = helper.readLine();
+        ASSERT_TRUE(line);
+        const std::string expected = id == "1e300" ? "1e+300" : id;
+        EXPECT_EQ(line->rfind("{\"id\":" + expected + ",\"ok\":true,", 0), 0u) << *line;
+    }
+}
+
+TEST_F(RequestLoop, EndsAtOnceWhenStartedWithStandardInputClosed) {
+    // Without journal and control files the program's first own descriptor is its shutdown pipe.
+    HelperProcess::Options options;
+    options.closedInput = true;
+    HelperProcess helper(options);
+    // A closed input is an input at its end: nothing to answer, and the process ends.
+    EXPECT_TRUE(helper.waitForEndOfOutput(6000ms));
+    EXPECT_EQ(helper.waitForExit(6000ms), 0);
+    EXPECT_EQ(helper.standardError(), "");
+}
+
+TEST_F(RequestLoop, WritesEveryLineWholeToANonBlockingOutput) {
+    HelperProcess::Options options;
+    options.nonBlockingOutput = true;
+    HelperProcess& helper = launchWith(options);
+    // Far more than the pipe holds while nobody reads, and lines longer than the pipe itself.
+    constexpr int kRequests = 2000;
+    const std::string padding(200, 'p');
+    const std::string big(300000, 'b');
+    for (int i = 0; i < kRequests; ++i) {
+        helper.send({{"op", "ping"}, {"id", i % 500 == 7 ? Json({i, big}) : Json({i, padding})}});
+    }
+    std::this_thread::sleep_for(300ms);
+    for (int i = 0; i < kRequests; ++i) {
+        const auto reply = helper.readReply(20000ms);
+        ASSERT_TRUE(reply) << "no reply " << i;
+        ASSERT_EQ((*reply)["id"][0], i);
+        EXPECT_EQ((*reply)["id"][1].get<std::string>().size(), i % 500 == 7 ? big.size() : padding.size());
     }
 }
 

@@ -11,7 +11,7 @@ std::atomic<bool> report_enabled{false};
 
 void set_failure_report_enabled(bool enabled) { report_enabled.store(enabled); }
 
-std::string failure_report(const std::string& message, const std::source_location& where) {
+std::string failure_report(const std::string& message, const SourceLocation& where) {
     std::string out = "tarnid-parse: panicked at ";
     out += where.file_name();
     out += ':';
@@ -26,7 +26,7 @@ std::string failure_report(const std::string& message, const std::source_locatio
     return out;
 }
 
-void panic(std::string message, std::source_location where) {
+void panic(std::string message, SourceLocation where) {
     if (report_enabled.load()) {
         const std::string report = failure_report(message, where);
         std::fwrite(report.data(), 1, report.size(), stderr);

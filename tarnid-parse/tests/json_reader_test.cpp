@@ -308,8 +308,8 @@ TEST(JsonReader, ReadsRecordsAsObjectOrArray) {
     const char* forms[] = {
         R"({"id":18446744073709551615,"absPath":"/r/a.ts","relPath":"a.ts","language":"typescript","wantDocSummaries":true})",
         // keys in another order, unknown keys of every kind, blanks everywhere
-        " \t{ \"wantDocSummaries\" : true , \"extra\" : {\"k\": [1, -2.5e-3, null, \"s\\\"\", {}]} ,"
-        " \"language\":\"typescript\",\"relPath\":\"a.ts\",\"absPath\":\"/r/a.ts\",\"id\":18446744073709551615}\r\n",
+        (" \t{ \"wantDocSummaries\" : true , \"extra\" : {\"k\": [1, -2.5e-3, null, \"s\\\"\", {}]} ,"
+         " \"language\":\"typescript\",\"relPath\":\"a.ts\",\"absPath\":\"/r/a.ts\",\"id\":18446744073709551615}\r\n"),
         R"([18446744073709551615, "/r/a.ts", "a.ts", "typescript", true])",
         // escaped key names match the member names
         R"({"\u0069d":18446744073709551615,"abs\u0050ath":"\/r\/a.ts","relPath":"a.ts","language":"typescript","wantDocSummaries":true})",

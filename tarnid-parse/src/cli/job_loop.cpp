@@ -1,7 +1,6 @@
 #include "cli/job_loop.h"
 
 #include <exception>
-#include <source_location>
 
 #include "result/frames.h"
 #include "cli/job_reader.h"
@@ -35,7 +34,7 @@ JobOutcome run_contained(AnalysisContext& context, const Job& job, const JobRunn
         return o;
     } catch (const std::exception& failure) {
         // Raised outside `panic` (a library's own exception): report it here instead.
-        const std::string report = failure_report(failure.what(), std::source_location::current());
+        const std::string report = failure_report(failure.what(), SourceLocation::current());
         std::fwrite(report.data(), 1, report.size(), diagnostics);
         std::fflush(diagnostics);
         JobOutcome o;

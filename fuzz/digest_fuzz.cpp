@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "analysis/context.h"
-#include "analysis/run_job.h"
-#include "cli/byte_streams.h"
+#include "driver/run_job.h"
+#include "byte_streams.h"
 #include "cli/digest.h"
 #include "fuzz_support.h"
 #include "utf8.h"

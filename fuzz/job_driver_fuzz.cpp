@@ -3,6 +3,8 @@
 // JSON object carrying the job's id, whose body is whole minhash blocks, and no internal failure.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/context.h"
-#include "analysis/run_job.h"
-#include "cli/byte_streams.h"
+#include "driver/run_job.h"
+#include "byte_streams.h"
 #include "cli/job_loop.h"
 #include "fuzz_support.h"
 #include "lang/path_language.h"
@@ -29,11 +31,18 @@ struct Target {
     std::string fileName;  // a name whose path language is `language`, where one is known
 };
 
-// Every grammar language ("tsx" is served as "typescript"), with a file name taken from the
-// sample files of the tests.
+// Every grammar language ("tsx" is served as "typescript"), or only FUZZ_LANGUAGE when it is set,
+// with a file name taken from the sample files of the tests.
 std::vector<Target> targets() {
     std::vector<std::string> languages;
     for (const std::string& key : tables().grammarKeys) languages.push_back(key == "tsx" ? "typescript" : key);
+    if (const char* only = std::getenv("FUZZ_LANGUAGE")) {
+        if (std::find(languages.begin(), languages.end(), only) == languages.end()) {
+            std::fprintf(stderr, "FUZZ_LANGUAGE: no grammar named %s\n", only);
+            std::exit(2);
+        }
+        languages.assign(1, only);
+    }
     std::sort(languages.begin(), languages.end());
     languages.erase(std::unique(languages.begin(), languages.end()), languages.end());
     std::vector<Target> result;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "analysis/context.h"
-#include "cli/byte_streams.h"
-#include "cli/frames.h"
+#include "byte_streams.h"
+#include "result/frames.h"
 #include "cli/job_loop.h"
 #include "cli/job_reader.h"
 #include "fuzz_support.h"

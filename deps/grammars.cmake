@@ -46,8 +46,24 @@ set(TARNID_GRAMMARS
 
 # The runtime, C11, with the project's sanitizer flags when a sanitizer preset is active.
 set(TS_RUNTIME_DIR ${NODE_MODULES}/tree-sitter/vendor/tree-sitter/lib)
-add_library(tree_sitter_runtime STATIC ${TS_RUNTIME_DIR}/src/lib.c)
-target_include_directories(tree_sitter_runtime SYSTEM PUBLIC ${TS_RUNTIME_DIR}/include PRIVATE ${TS_RUNTIME_DIR}/src)
+# Compiled from a patched copy in the build tree (the query cursor looks up a node's field, sibling
+# and parent facts only when a pattern step needs them; the cursor's sibling step is inlined); the
+# installed package stays pristine.
+set(TS_RUNTIME_PATCH ${DEPS_DIR}/patches/tree-sitter-runtime.patch)
+set(TS_RUNTIME_COPY ${CMAKE_BINARY_DIR}/runtime-src)
+if(NOT EXISTS ${TS_RUNTIME_COPY}/.patched OR ${TS_RUNTIME_PATCH} IS_NEWER_THAN ${TS_RUNTIME_COPY}/.patched)
+  file(REMOVE_RECURSE ${TS_RUNTIME_COPY})
+  file(COPY ${TS_RUNTIME_DIR}/src DESTINATION ${TS_RUNTIME_COPY})
+  execute_process(COMMAND patch -p1 --quiet -i ${TS_RUNTIME_PATCH}
+                  WORKING_DIRECTORY ${TS_RUNTIME_COPY} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "tree-sitter-runtime.patch does not apply to the runtime")
+  endif()
+  file(TOUCH ${TS_RUNTIME_COPY}/.patched)
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TS_RUNTIME_PATCH})
+add_library(tree_sitter_runtime STATIC ${TS_RUNTIME_COPY}/src/lib.c)
+target_include_directories(tree_sitter_runtime SYSTEM PUBLIC ${TS_RUNTIME_DIR}/include PRIVATE ${TS_RUNTIME_COPY}/src)
 target_compile_definitions(tree_sitter_runtime PRIVATE _POSIX_C_SOURCE=200112L _DEFAULT_SOURCE)
 set_target_properties(tree_sitter_runtime PROPERTIES C_STANDARD 11 POSITION_INDEPENDENT_CODE OFF)
 # -O3: 2.4% fewer instructions in parsing and about 4% less processor time than -O2, measured.

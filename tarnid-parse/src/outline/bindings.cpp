@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <utility>
 
 #include "js/patterns.h"
@@ -49,9 +51,9 @@ void append_scope_key(std::string& out, std::optional<TSNode> scope) {
     }
 }
 
-std::string binding_key(TSNode node, std::string_view name) {
+std::string binding_key(ScopeFinder& scopes, TSNode node, std::string_view name) {
     std::string key;
-    append_scope_key(key, enclosing_scope(node));
+    append_scope_key(key, scopes.enclosing_scope(node));
     key += ':';
     key += name;
     return key;
@@ -83,7 +85,8 @@ std::optional<std::string_view> annotation_base(std::string_view annotation) {
 }
 
 void read_binding_match(const TSQueryMatch& match, const std::vector<unsigned char>& roles, const TextIndex& index,
-                        BindingTable& table, std::vector<BindingCollector::PendingAlias>& pending) {
+                        ScopeFinder& scopes, BindingTable& table,
+                        std::vector<BindingCollector::PendingAlias>& pending) {
     std::array<std::optional<TSNode>, kRoleCount> first{};
     for (std::uint16_t i = 0; i < match.capture_count; ++i) {
         const TSQueryCapture& capture = match.captures[i];
@@ -101,12 +104,12 @@ void read_binding_match(const TSQueryMatch& match, const std::vector<unsigned ch
 
     const std::string_view field = text_of(kField);
     if (first[kAlias] && !field.empty()) {
-        pending.push_back({std::string(field), binding_key(*first[kAlias], text_of(kAlias))});
+        pending.push_back({std::string(field), binding_key(scopes, *first[kAlias], text_of(kAlias))});
         return;
     }
 
     std::optional<std::string> key;
-    if (first[kBind]) key = binding_key(*first[kBind], text_of(kBind));
+    if (first[kBind]) key = binding_key(scopes, *first[kBind], text_of(kBind));
 
     const std::string_view spread = text_of(kSpread);
     if (key && !spread.empty()) {
@@ -138,11 +141,22 @@ void read_binding_match(const TSQueryMatch& match, const std::vector<unsigned ch
 
 }  // namespace
 
-std::optional<TSNode> enclosing_scope(TSNode node) {
-    for (TSNode at = ts_node_parent(node); !ts_node_is_null(at); at = ts_node_parent(at)) {
+std::size_t ScopeFinder::NodeHash::operator()(const TSNode& n) const noexcept {
+    return std::hash<const void*>{}(n.id) ^ (static_cast<std::size_t>(n.context[0]) << 1);
+}
+
+bool ScopeFinder::NodeEqual::operator()(const TSNode& a, const TSNode& b) const noexcept {
+    return a.id == b.id && a.tree == b.tree && std::equal(std::begin(a.context), std::end(a.context), b.context);
+}
+
+std::optional<TSNode> ScopeFinder::enclosing_scope(TSNode node) {
+    for (TSNode at = node;;) {
+        auto [it, added] = parents_.try_emplace(at);
+        if (added) it->second = ts_node_parent(at);
+        at = it->second;
+        if (ts_node_is_null(at)) return std::nullopt;
         if (kind_in(ts_node_type(at), kScopeKinds)) return at;
     }
-    return std::nullopt;
 }
 
 void insert_binding(BindingMap& map, std::string_view key, std::string_view value) {
@@ -163,7 +177,7 @@ BindingCollector::BindingCollector(const TSQuery* query) : roles_(ts_query_captu
 }
 
 void BindingCollector::add(const TSQueryMatch& match, const TextIndex& index) {
-    read_binding_match(match, roles_, index, table_, pending_);
+    read_binding_match(match, roles_, index, scopes_, table_, pending_);
 }
 
 BindingTable BindingCollector::finish() {
@@ -178,7 +192,8 @@ BindingTable BindingCollector::finish() {
     return std::move(table_);
 }
 
-std::string resolve_receiver(const BindingTable& table, TSNode receiver, const TextIndex& index) {
+std::string resolve_receiver(const BindingTable& table, TSNode receiver, const TextIndex& index,
+                             ScopeFinder& scopes) {
     const std::string_view kind = ts_node_type(receiver);
     const std::string_view text = node_text(index, receiver);
 
@@ -214,7 +229,7 @@ std::string resolve_receiver(const BindingTable& table, TSNode receiver, const T
     }
 
     std::string key;
-    for (std::optional<TSNode> scope = enclosing_scope(receiver);; scope = enclosing_scope(*scope)) {
+    for (std::optional<TSNode> scope = scopes.enclosing_scope(receiver);; scope = scopes.enclosing_scope(*scope)) {
         key.clear();
         append_scope_key(key, scope);
         key += ':';

@@ -2,6 +2,7 @@
 // What local names and `this`/`self` fields hold in one file (an instance of a named type, a
 // factory's result, an own method's result, an object spread from other names), learned from the
 // binding query and used to describe the receivers of member calls.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +26,22 @@ struct BindingTable {
     std::unordered_map<std::string, std::vector<std::string>, StringHash, std::equal_to<>> spread_sources;
 };
 
-// The nearest proper ancestor that opens a function scope.
-std::optional<TSNode> enclosing_scope(TSNode node);
+// The nearest proper ancestor that opens a function scope, for many nodes of one tree: each parent
+// is found once (the runtime finds a parent by descending from the root), so the nodes of one
+// function share their ancestors.
+class ScopeFinder {
+public:
+    std::optional<TSNode> enclosing_scope(TSNode node);
+
+private:
+    struct NodeHash {
+        std::size_t operator()(const TSNode& n) const noexcept;
+    };
+    struct NodeEqual {
+        bool operator()(const TSNode& a, const TSNode& b) const noexcept;
+    };
+    std::unordered_map<TSNode, TSNode, NodeHash, NodeEqual> parents_;
+};
 
 // A first value sticks; a later different value makes the key conflicting for good.
 void insert_binding(BindingMap& map, std::string_view key, std::string_view value);
@@ -47,11 +62,14 @@ public:
 
 private:
     std::vector<unsigned char> roles_;  // the role of each capture id
+    ScopeFinder scopes_;
     BindingTable table_;
     std::vector<PendingAlias> pending_;
 };
 
-// The description of a member call's receiver node, resolved through the table.
-std::string resolve_receiver(const BindingTable& table, TSNode receiver, const TextIndex& index);
+// The description of a member call's receiver node, resolved through the table; `scopes` serves
+// the receivers of one tree.
+std::string resolve_receiver(const BindingTable& table, TSNode receiver, const TextIndex& index,
+                             ScopeFinder& scopes);
 
 }  // namespace tarnid

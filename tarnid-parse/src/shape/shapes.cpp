@@ -74,11 +74,11 @@ bool declares_function_value(TSTreeCursor* cursor) {
     return found;
 }
 
-// Pre-order search for candidates; the cursor ends where it started.
-void collect_shape_nodes(TSTreeCursor* cursor, std::uint32_t depth, std::vector<Candidate>& candidates,
+// Pre-order search for candidates below `node`, the cursor's current node; the cursor ends where it
+// started.
+void collect_shape_nodes(TSTreeCursor* cursor, TSNode node, std::uint32_t depth, std::vector<Candidate>& candidates,
                          const TextIndex& index) {
     if (depth > kShapeSearchDepth || candidates.size() >= kMaxShapes) return;
-    const TSNode node = ts_tree_cursor_current_node(cursor);
     // A node lies within the rows of its parent, so below a node too short to be a candidate no
     // node can be one either.
     if (row_span(node) < kMinShapeRowSpan) return;
@@ -92,9 +92,8 @@ void collect_shape_nodes(TSTreeCursor* cursor, std::uint32_t depth, std::vector<
     do {
         // Once the list is full nothing below can be added.
         if (candidates.size() >= kMaxShapes) break;
-        if (ts_node_is_named(ts_tree_cursor_current_node(cursor))) {
-            collect_shape_nodes(cursor, depth + 1, candidates, index);
-        }
+        const TSNode child = ts_tree_cursor_current_node(cursor);
+        if (ts_node_is_named(child)) collect_shape_nodes(cursor, child, depth + 1, candidates, index);
     } while (ts_tree_cursor_goto_next_sibling(cursor));
     ts_tree_cursor_goto_parent(cursor);
 }
@@ -175,9 +174,11 @@ using StructureMemo =
 
 std::pair<const void*, std::uint32_t> node_key(TSNode node) { return {node.id, ts_node_start_byte(node)}; }
 
-void write_structure(TSTreeCursor* cursor, std::uint32_t depth, Structure& out, const StructureMemo& memo) {
+// `node` is the cursor's current node (found once by the caller, which needs it too).
+void write_structure(TSTreeCursor* cursor, TSNode node, std::uint32_t depth, Structure& out,
+                     const StructureMemo& memo) {
     ++out.node_count;
-    out.text += ts_node_type(ts_tree_cursor_current_node(cursor));
+    out.text += ts_node_type(node);
     if (depth > kShapeStructureDepth || !ts_tree_cursor_goto_first_child(cursor)) return;
     bool wrote_child = false;
     do {
@@ -197,7 +198,7 @@ void write_structure(TSTreeCursor* cursor, std::uint32_t depth, Structure& out, 
                 out.deepest_parent = std::max(out.deepest_parent, static_cast<int>(depth + 1) + inner.deepest_parent);
             continue;
         }
-        write_structure(cursor, depth + 1, out, memo);
+        write_structure(cursor, child, depth + 1, out, memo);
     } while (ts_tree_cursor_goto_next_sibling(cursor));
     ts_tree_cursor_goto_parent(cursor);
     if (wrote_child) {
@@ -213,7 +214,7 @@ std::vector<Shape> collect_shapes(const TextIndex& index, const TSTree* tree) {
     if (tree == nullptr) return shapes;
     Cursor cursor(ts_tree_root_node(tree));
     std::vector<Candidate> candidates;
-    collect_shape_nodes(cursor.get(), 0, candidates, index);
+    collect_shape_nodes(cursor.get(), ts_tree_cursor_current_node(cursor.get()), 0, candidates, index);
 
     // Candidates come in pre-order, so walking them backwards builds every nested candidate
     // before the ones around it, which then splice its string instead of walking it again.
@@ -221,7 +222,7 @@ std::vector<Shape> collect_shapes(const TextIndex& index, const TSTree* tree) {
     StructureMemo memo;
     for (std::size_t i = candidates.size(); i-- > 0;) {
         ts_tree_cursor_reset(cursor.get(), candidates[i].node);
-        write_structure(cursor.get(), 0, structures[i], memo);
+        write_structure(cursor.get(), ts_tree_cursor_current_node(cursor.get()), 0, structures[i], memo);
         memo.emplace(node_key(candidates[i].node), &structures[i]);
     }
 

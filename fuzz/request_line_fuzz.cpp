@@ -71,6 +71,20 @@ void startProgram() {
     std::atexit(stopProgram);
 }
 
+// An act may ask for waits of its own (a pause, a held key, many clicks 40 ms apart): the program
+// honours them as asked, so such lines are left out rather than taken for hangs.
+bool asksForALongWait(const std::string& line) {
+    const nlohmann::json request = nlohmann::json::parse(line, nullptr, false);
+    if (!request.is_object() || request.value("op", nlohmann::json()) != "act") return false;
+    const auto action = request.find("action");
+    if (action == request.end() || !action->is_object()) return false;
+    const auto over = [&](const char* key, double limit) {
+        const auto value = action->find(key);
+        return value != action->end() && value->is_number() && value->get<double>() > limit;
+    };
+    return over("duration_ms", 1000) || over("hold_ms", 1000) || over("count", 50);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -80,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string line(reinterpret_cast<const char*>(data), size);
     line.erase(std::min(line.find('\n'), line.size()));
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (asksForALongWait(line)) return -1;
 
     check(ostrel::requestQueue->sync([&] { ostrel::handleRequestLine(line); }), "the request queue stopped");
     const std::string out = takeStandardOutput();

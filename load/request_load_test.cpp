@@ -1,4 +1,4 @@
-// Load: 100,000 mixed requests at full speed, with control-channel events interleaved. Every
+// Load: 100,000 mixed requests (status ops, malformed lines and the desktop ops) at full speed, with control-channel events interleaved. Every
 // request is answered once and in order, every line is whole, and the helper's memory stays flat.
 #include <gtest/gtest.h>
 
@@ -17,16 +17,32 @@ constexpr int kWarmUp = 1'000;
 // Requests in flight at once: full speed without an unbounded backlog in the helper's queue.
 constexpr int kWindow = 256;
 
-// Resident memory of a process in KiB, from /proc.
-
 // The request for number i and what its reply must say.
 struct Mixed {
     std::string line;
     bool ok;
 };
 
+// The ops that act on the desktop, cheap enough to run thousands of times. Screenshots stay out:
+// the allocator keeps their large image buffers per worker thread (a plateau that depends on how
+// many ran lately, the same after 10 as after 100), which a 10 % bound cannot tell from growth.
+Mixed desktopRequestFor(int i, const std::string& id) {
+    const std::string display = R"("target":{"kind":"display","id":"primary"})";
+    switch (i % 16) {
+    case 8: return {R"({"op":"targets","id":)" + id + "}", true};
+    case 9: return {R"({"op":"observe","maxNodes":50,"id":)" + id + "}", true};
+    case 10: return {R"({"op":"act","id":)" + id + "," + display + R"(,"action":{"type":"move","at":{"x":)" + std::to_string(i % 900) + R"(,"y":40}}})", true};
+    case 11: return {R"({"op":"release","id":)" + id + "}", true};
+    case 12: return {R"({"op":"overlay","mode":"move","x":)" + std::to_string(i % 700) + R"(,"y":50,"id":)" + id + "}", true};
+    case 13: return {R"({"op":"record","mode":")" + std::string(i % 32 < 16 ? "start" : "stop") + R"(","id":)" + id + "}", true};
+    case 14: return {R"({"op":"show","id":)" + id + "," + display + "}", true};
+    default: return {R"({"op":"launch","app":"no such app","id":)" + id + "}", false};
+    }
+}
+
 Mixed requestFor(int i) {
     const std::string id = std::to_string(i);
+    if (i % 16 >= 8) return desktopRequestFor(i, id);
     switch (i % 8) {
     case 0: return {R"({"op":"ping","id":)" + id + "}", true};
     case 1: return {R"({"op":"capabilities","id":)" + id + "}", true};
@@ -67,7 +83,7 @@ TEST_F(RequestLoad, AnswersEveryRequestOnceInOrderWithFlatMemory) {
         }
         const Mixed expected = requestFor(answered);
         ASSERT_EQ(value["ok"], expected.ok) << answered << ": " << *line;
-        if (answered % 8 == 4 || answered % 8 == 6) {
+        if (answered % 16 == 4 || answered % 16 == 6) {
             ASSERT_TRUE(value["id"].is_null()) << *line;
         } else {
             ASSERT_EQ(value["id"], answered) << *line;

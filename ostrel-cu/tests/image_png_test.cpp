@@ -1,10 +1,9 @@
 // Cropping, PNG encoding and the simulated desktop's screenshots.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include "platform/png.h"
 #include "platform/screen_capture.h"
+#include "png_decode.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -48,15 +47,11 @@ TEST(Png, EncodesPixelsThatDecodeBackTheSame) {
     const Image image = gradient(17, 9);
     const auto png = pngRepresentation(image);
     ASSERT_TRUE(png);
-    png_image decoded{};
-    decoded.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_memory(&decoded, png->data(), png->size()));
-    decoded.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(decoded));
-    ASSERT_TRUE(png_image_finish_read(&decoded, nullptr, pixels.data(), 0, nullptr));
-    EXPECT_EQ(decoded.width, 17u);
-    EXPECT_EQ(decoded.height, 9u);
-    EXPECT_EQ(pixels, image.rgba);
+    const auto decoded = testsupport::decodePng(*png);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width, 17);
+    EXPECT_EQ(decoded->height, 9);
+    EXPECT_EQ(decoded->rgba, image.rgba);
     EXPECT_EQ(pngRepresentation(Image{}), std::nullopt);
 }
 

@@ -25,11 +25,7 @@ protected:
         scenario.merge_patch(patch);
         HelperProcess::Options options;
         options.environment["OSTREL_SIM_SCENARIO"] = dir_.write("scenario.json", scenario.dump());
-        options.environment["OSTREL_SIM_JOURNAL"] = journal();
-        options.environment["OSTREL_SIM_CONTROL"] = control();
-        dir_.write("control.jsonl", "");
-        helper_ = std::make_unique<HelperProcess>(options);
-        return *helper_;
+        return launchWith(std::move(options));
     }
 
     Image shoot(const Json& request) {

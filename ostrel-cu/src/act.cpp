@@ -21,6 +21,8 @@ using namespace platform;
 namespace {
 
 constexpr std::int64_t kClickPauseMs = 40;
+// More clicks than anyone means would hold the request queue for ever.
+constexpr std::int64_t kMaxClicks = 100;
 constexpr std::int64_t kDragStepPauseMs = 12;
 constexpr int kDragSteps = 8;
 
@@ -156,7 +158,7 @@ void drag(const Json& action) {
     for (int i = 1; i <= kDragSteps; ++i) {
         const Point step{from->x + (to->x - from->x) * i / kDragSteps, from->y + (to->y - from->y) * i / kDragSteps};
         postMouse(draggedType(press.button), step, press.button);
-        pauseMilliseconds(kDragStepPauseMs);
+        if (!pauseMilliseconds(kDragStepPauseMs)) break;
     }
     postMouse(releaseType(press.button), *to, press.button);
     clearHeldButton();
@@ -165,14 +167,14 @@ void drag(const Json& action) {
 void click(const Json& action, Point at) {
     const std::string button = text(action, "button").value_or("left");
     const auto count = integer(action, "count");
-    const std::int64_t n = count && *count >= 2 ? *count : 1;
+    const std::int64_t n = count && *count >= 2 ? std::min(*count, kMaxClicks) : 1;
     const CGEventFlags clickFlags = flags(texts(action, "modifiers"));
     const MouseEventKind press = mouseType(button, true);
     const MouseEventKind up = mouseType(button, false);
     for (std::int64_t i = 1; i <= n; ++i) {
         postMouse(press.type, at, press.button, clickFlags, i);
         postMouse(up.type, at, up.button, clickFlags, i);
-        pauseMilliseconds(kClickPauseMs);
+        if (!pauseMilliseconds(kClickPauseMs)) return;
     }
 }
 

@@ -95,6 +95,9 @@ CGEventType draggedType(CGMouseButton button) {
 }
 
 void postEvent(const CGEventRef& event) {
+    // Pauses end at once when the process is ending; without this the rest of an act would be
+    // posted at full speed.
+    if (shuttingDown()) return;
     CGEventSetIntegerValueField(event, kCGEventSourceUserData, marker);
     if (deliverToPid) {
         CGEventPostToPid(*deliverToPid, event);
@@ -111,9 +114,10 @@ void postMouse(CGEventType type, Point at, CGMouseButton button, CGEventFlags ev
     postEvent(event);
 }
 
-void pauseMilliseconds(std::int64_t milliseconds) {
+bool pauseMilliseconds(std::int64_t milliseconds) {
     const std::int64_t clamped = std::clamp<std::int64_t>(milliseconds, 0, kMaxPauseMilliseconds);
-    if (clamped > 0) sleepFor(std::chrono::milliseconds(clamped));
+    if (clamped == 0) return !shuttingDown();
+    return sleepFor(std::chrono::milliseconds(clamped));
 }
 
 void typeUnicode(std::string_view utf8) {
@@ -129,7 +133,7 @@ void typeUnicode(std::string_view utf8) {
         CGEventKeyboardSetUnicodeString(up, chunk);
         postEvent(down);
         postEvent(up);
-        pauseMilliseconds(kTypingPauseMs);
+        if (!pauseMilliseconds(kTypingPauseMs)) return;
     }
 }
 

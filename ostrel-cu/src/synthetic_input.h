@@ -29,6 +29,7 @@ platform::CGEventType releaseType(platform::CGMouseButton button);
 platform::CGEventType draggedType(platform::CGMouseButton button);
 
 // Marks the event as the program's own and posts it to `deliverToPid`, else the system's stream.
+// Once the process is ending nothing is posted: what is left of an act never reaches the desktop.
 void postEvent(const platform::CGEventRef& event);
 
 // Creates and posts one mouse event with the given flags; skipped when it cannot be created.
@@ -36,7 +37,8 @@ void postMouse(platform::CGEventType type, platform::Point at, platform::CGMouse
                platform::CGEventFlags eventFlags = 0, std::int64_t clickState = 0);
 
 // Pauses the request queue; negative counts as 0, anything above the longest pause as that.
-void pauseMilliseconds(std::int64_t milliseconds);
+// False once the process is ending (the pause is then cut short): the caller stops there.
+bool pauseMilliseconds(std::int64_t milliseconds);
 
 // Types the text in events of at most 20 UTF-16 units, 5 ms apart.
 void typeUnicode(std::string_view utf8);

@@ -3,6 +3,8 @@
 #include <utf8proc.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <utility>
 
 #include "ax_readers.h"
 #include "error.h"
@@ -22,6 +24,65 @@ namespace {
 constexpr auto kTypingIdle = std::chrono::milliseconds(300);
 constexpr std::size_t kTypedUnitsRoom = 16;
 constexpr CGEventFlags kChordFlags = kCGEventFlagMaskCommand | kCGEventFlagMaskAlternate | kCGEventFlagMaskControl;
+
+// One recorded line as it stands: the context, then the kind and its fields over it.
+void writeRecorded(std::string_view kind, const Json& fields, const Json& context) {
+    Json line = context.is_object() ? context : Json::object();
+    line["event"] = "recorded";
+    line["kind"] = kind;
+    for (const auto& [key, value] : fields.items()) line[key] = value;
+    writeJSON(line);
+}
+
+// Under stateLock: recorded lines that passed their check of `recording` and are not written yet.
+// "stop" waits for them, so that no recorded line follows its reply.
+std::size_t linesUnderway = 0;
+std::condition_variable linesWritten;
+
+// Under stateLock, just before a line is written: whether it may be; if so it is underway.
+bool admitLine() {
+    if (!recording) return false;
+    ++linesUnderway;
+    return true;
+}
+
+// Lives while an admitted line is written (stateLock not held), and lets "stop" go on after it.
+struct Underway {
+    Underway() = default;
+    Underway(const Underway&) = delete;
+    Underway& operator=(const Underway&) = delete;
+    ~Underway() {
+        std::lock_guard lock(stateLock);
+        if (--linesUnderway == 0) linesWritten.notify_all();
+    }
+};
+
+// The tap can wait seconds on a hung application between seeing an event and writing its line:
+// the line is written only if recording is still on by then.
+void writeIfRecording(std::string_view kind, const Json& fields, const Json& context) {
+    {
+        std::lock_guard lock(stateLock);
+        if (!admitLine()) return;
+    }
+    const Underway underway;
+    writeRecorded(kind, fields, context);
+}
+
+void writeTyped(std::string text, const Json& context) {
+    const Json* element = member(context, "element");
+    const Json* secure = element != nullptr ? member(*element, "secure") : nullptr;
+    const bool isSecureField = secure != nullptr && secure->is_boolean() && secure->get<bool>();
+    const Json fields = {{"text", isSecureField ? std::string("•••") : std::move(text)}, {"secure", isSecureField}};
+    writeRecorded("type", fields, context);
+}
+
+// Under stateLock: hands over the buffered typing and empties the buffer.
+std::pair<std::string, Json> takeTyping() {
+    std::pair<std::string, Json> taken{std::move(typedBuffer), std::exchange(typedContext, Json::object())};
+    typedBuffer.clear();
+    typedFocus.clear();
+    return taken;
+}
 
 bool isSecure(const AXUIElement& element, const std::string& role) {
     if (role == "AXSecureTextField") return true;
@@ -68,7 +129,7 @@ void recordClick(CGEventType type, const CGEventRef& event) {
     fields["at"] = {{"x", at.x}, {"y", at.y}};
     fields["button"] = type == kCGEventLeftMouseDown ? "left" : type == kCGEventRightMouseDown ? "right" : "middle";
     fields["count"] = clicks >= 2 ? clicks : 1;
-    writeRecorded("click", fields, context);
+    writeIfRecording("click", fields, context);
 }
 
 void bufferTyping(const std::string& focus, const Json& context, std::u16string_view units) {
@@ -106,7 +167,7 @@ void recordKey(const CGEventRef& event) {
     }
     flushRecordedTyping();
     const auto code = static_cast<std::uint16_t>(CGEventGetIntegerValueField(event, kCGKeyboardEventKeycode));
-    writeRecorded("key", {{"key", chordText(fl, code)}}, context);
+    writeIfRecording("key", {{"key", chordText(fl, code)}}, context);
 }
 
 }  // namespace
@@ -122,13 +183,16 @@ Json record(const Json& request) {
         typedFocus.clear();
         lastRecordedContext.clear();
     } else if (wanted == "stop") {
-        // Off first, then the flush: a keystroke that comes between the two is dropped rather than
-        // buffered and written by its idle task after the reply.
+        // Off and the buffer taken in one step, then the lines already past their check are let
+        // out: the buffered text is the last recorded line, and it comes before the reply.
+        std::pair<std::string, Json> typing;
         {
-            std::lock_guard lock(stateLock);
+            std::unique_lock lock(stateLock);
             recording = false;
+            typing = takeTyping();
+            linesWritten.wait(lock, [] { return linesUnderway == 0; });
         }
-        flushRecordedTyping();
+        if (!typing.first.empty()) writeTyped(std::move(typing.first), typing.second);
     } else {
         throw OstrelError(22, "record mode must be start or stop");
     }
@@ -187,33 +251,19 @@ void recordContextSwitch(const Json& context) {
         lastRecordedContext = std::move(key);
     }
     flushRecordedTyping();
-    writeRecorded("switch", Json::object(), context);
+    writeIfRecording("switch", Json::object(), context);
 }
 
 void flushRecordedTyping(std::optional<std::uint64_t> expected) {
-    std::string text;
-    Json context;
+    std::pair<std::string, Json> typing;
     {
         std::lock_guard lock(stateLock);
         if (expected && *expected != typingGeneration) return;
-        text.swap(typedBuffer);
-        context = std::exchange(typedContext, Json::object());
-        typedFocus.clear();
+        typing = takeTyping();
+        if (typing.first.empty() || !admitLine()) return;
     }
-    if (text.empty()) return;
-    const Json* element = member(context, "element");
-    const Json* secure = element != nullptr ? member(*element, "secure") : nullptr;
-    const bool isSecureField = secure != nullptr && secure->is_boolean() && secure->get<bool>();
-    writeRecorded("type", {{"text", isSecureField ? std::string("•••") : std::move(text)}, {"secure", isSecureField}},
-                  context);
-}
-
-void writeRecorded(std::string_view kind, const Json& fields, const Json& context) {
-    Json line = context.is_object() ? context : Json::object();
-    line["event"] = "recorded";
-    line["kind"] = kind;
-    for (const auto& [key, value] : fields.items()) line[key] = value;
-    writeJSON(line);
+    const Underway underway;
+    writeTyped(std::move(typing.first), typing.second);
 }
 
 bool hasControlCharacter(std::u16string_view units) {

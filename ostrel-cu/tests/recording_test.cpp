@@ -2,6 +2,8 @@
 // exactly once whichever flush takes it, with keys, flushes and idle tasks racing.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "input_fixture.h"
@@ -12,8 +14,16 @@ namespace {
 
 using namespace testsupport;
 using namespace ostrel;
+using namespace std::chrono_literals;
 
-class Recorder : public InputTest {};
+class Recorder : public InputTest {
+protected:
+    void startRecording() {
+        std::lock_guard lock(stateLock);
+        recording = true;
+        lastRecordedContext.clear();
+    }
+};
 
 TEST_F(Recorder, KeyNamesControlCharactersAndContextKeys) {
     for (const auto& [code, name] : std::vector<std::pair<int, std::string>>{
@@ -39,6 +49,7 @@ TEST_F(Recorder, ADelayedFlushWritesOnlyWhenNoNewerTypingCame) {
     OutputCapture capture;
     {
         std::lock_guard lock(stateLock);
+        recording = true;
         typedBuffer = "ab";
         typedContext = {{"element", {{"role", "textbox"}}}};
         typedFocus = "600:1";
@@ -84,6 +95,71 @@ TEST_F(Recorder, EveryTypedCharacterIsWrittenExactlyOnceUnderRacingFlushes) {
         if (line["kind"] == "type") typed += line["text"].get<std::string>();
     }
     EXPECT_EQ(typed, std::string(kKeys, 'x'));
+}
+
+TEST_F(Recorder, TypingIsWrittenAThirdOfASecondAfterTheLastKey) {
+    OutputCapture capture;
+    startRecording();
+    auto key = platform::CGEventCreateKeyboardEvent(0, true);
+    platform::CGEventKeyboardSetUnicodeString(key, u"a");
+    const auto typed = std::chrono::steady_clock::now();
+    recordInput(platform::kCGEventKeyDown, key);
+    // Read after the buffer is seen empty, so never before the flush took it.
+    auto taken = typed;
+    for (bool waiting = true; waiting && taken - typed < 5s; taken = std::chrono::steady_clock::now()) {
+        std::this_thread::sleep_for(1ms);
+        std::lock_guard lock(stateLock);
+        waiting = !typedBuffer.empty();
+    }
+    record({{"mode", "stop"}});  // returns once the line is out
+    const auto lines = capture.finish();
+    // A pause never ends early, so the lower bound is exact; the upper one leaves a loaded machine
+    // most of the time up to the 0.6 s that a doubled delay could never beat.
+    EXPECT_GE(taken - typed, 300ms);
+    EXPECT_LT(taken - typed, 580ms);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1]["kind"], "type");
+    EXPECT_EQ(lines[1]["text"], "a");
+}
+
+// The tap is held in queries of a hung application while "stop" is answered: what it was about
+// to record is dropped, not written after the reply.
+TEST_F(Recorder, NoLineFollowsStopWhileTheTapWaitsOnAHungApplication) {
+    // Each query of the hung editor fails after 0.3 s; a context takes several.
+    platform::AXUIElementSetMessagingTimeout(platform::AXUIElementCreateSystemWide(), 0.3f);
+    ASSERT_TRUE(desktop().setResponsive(600, false));
+    auto click = platform::CGEventCreateMouseEvent(platform::kCGEventLeftMouseDown, {20, 20}, platform::kCGMouseButtonLeft);
+    auto escape = platform::CGEventCreateKeyboardEvent(53, true);
+    auto letter = platform::CGEventCreateKeyboardEvent(0, true);
+    platform::CGEventKeyboardSetUnicodeString(letter, u"a");
+    struct Case {
+        const char* name;
+        platform::CGEventType type;
+        platform::CGEventRef event;
+    };
+    for (const Case& c : std::vector<Case>{{"click", platform::kCGEventLeftMouseDown, click},
+                                           {"chord", platform::kCGEventKeyDown, escape},
+                                           {"typing", platform::kCGEventKeyDown, letter}}) {
+        OutputCapture capture;
+        startRecording();
+        const std::size_t hangs = journalOf("axTimeout").size();
+        std::atomic<bool> tapDone{false};
+        std::thread tap([&] {
+            recordInput(c.type, c.event);
+            tapDone = true;
+        });
+        for (const auto deadline = std::chrono::steady_clock::now() + 5s;
+             journalOf("axTimeout").size() == hangs && std::chrono::steady_clock::now() < deadline;) {
+            std::this_thread::sleep_for(1ms);
+        }
+        const Json stopped = record({{"mode", "stop"}});
+        const bool tapWasWaiting = !tapDone;
+        tap.join();
+        const auto lines = capture.finish();
+        EXPECT_EQ(stopped, Json({{"recording", false}}));
+        EXPECT_TRUE(tapWasWaiting) << c.name << ": the tap was done before the stop, so this run shows nothing";
+        EXPECT_TRUE(lines.empty()) << c.name << ": " << Json(lines).dump();
+    }
 }
 
 }  // namespace

@@ -17,6 +17,11 @@ namespace {
 constexpr std::size_t kTypingChunk = 20;
 constexpr std::int64_t kTypingPauseMs = 5;
 
+bool isRelease(CGEventType type) {
+    return type == kCGEventKeyUp || type == kCGEventLeftMouseUp || type == kCGEventRightMouseUp ||
+           type == kCGEventOtherMouseUp;
+}
+
 bool isModifierName(std::string_view name) {
     static constexpr std::string_view names[] = {"ctrl", "control", "alt",  "option", "shift",
                                                   "cmd",  "command", "super", "meta",  "fn"};
@@ -96,8 +101,9 @@ CGEventType draggedType(CGMouseButton button) {
 
 void postEvent(const CGEventRef& event) {
     // Pauses end at once when the process is ending; without this the rest of an act would be
-    // posted at full speed.
-    if (shuttingDown()) return;
+    // posted at full speed. Releases still go out, so a cut chord, hold or drag leaves no key or
+    // button down on the user's desktop.
+    if (shuttingDown() && !isRelease(CGEventGetType(event))) return;
     CGEventSetIntegerValueField(event, kCGEventSourceUserData, marker);
     if (deliverToPid) {
         CGEventPostToPid(*deliverToPid, event);

@@ -29,7 +29,8 @@ platform::CGEventType releaseType(platform::CGMouseButton button);
 platform::CGEventType draggedType(platform::CGMouseButton button);
 
 // Marks the event as the program's own and posts it to `deliverToPid`, else the system's stream.
-// Once the process is ending nothing is posted: what is left of an act never reaches the desktop.
+// Once the process is ending only releases are posted: what is left of an act never reaches the
+// desktop, and nothing it pressed stays down.
 void postEvent(const platform::CGEventRef& event);
 
 // Creates and posts one mouse event with the given flags; skipped when it cannot be created.

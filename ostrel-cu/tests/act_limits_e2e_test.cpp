@@ -1,5 +1,5 @@
 // Acts that cannot run away: a click count is bounded, and once the process is ending (its parent
-// has gone) an act posts nothing more, however much of it is left.
+// has gone) an act posts nothing more but releases, however much of it is left.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,8 +37,9 @@ TEST_F(ActLimits, AHugeClickCountStopsAtAHundredAndLaterRequestsAreServed) {
 }
 
 // The parent check ends an orphaned helper about 2 s after its start, in the middle of each act
-// here: from then on nothing more of the act reaches the desktop, and the process ends.
-TEST_F(ActLimits, NoEventIsPostedOnceTheProcessIsEnding) {
+// here: from then on nothing more of the act reaches the desktop but the releases of what it
+// pressed, and the process ends.
+TEST_F(ActLimits, NothingButReleasesIsPostedOnceTheProcessIsEnding) {
     struct Case {
         Json action;
         std::size_t allEvents;  // what the act posts when it runs to its end
@@ -48,8 +49,8 @@ TEST_F(ActLimits, NoEventIsPostedOnceTheProcessIsEnding) {
         {{{"type", "click"}, {"at", kEmptySpot}, {"count", 100}}, 200},
         // 1,000 chunks of 20 letters, a key-down and a key-up each, 5 ms apart: over 5 s.
         {{{"type", "type"}, {"text", std::string(20000, 'x')}}, 2000},
-        // The key-up comes after 8 s.
-        {{{"type", "hold_key"}, {"key", "f5"}, {"duration_ms", 8000}}, 2},
+        // Two modifiers and a key held for 8 s, then let go in reverse.
+        {{{"type", "hold_key"}, {"key", "cmd+shift+f5"}, {"duration_ms", 8000}}, 6},
     };
     for (const Case& c : cases) {
         HelperProcess& helper = launch("input.json", /*orphan=*/true);
@@ -57,11 +58,22 @@ TEST_F(ActLimits, NoEventIsPostedOnceTheProcessIsEnding) {
         EXPECT_TRUE(helper.waitForEndOfOutput(15000ms)) << c.action["type"];
         EXPECT_EQ(helper.standardError(), "");
         const auto events = posted();
+        ASSERT_GE(events.size(), 1u) << c.action["type"];
+        const std::string type = c.action["type"];
+        if (type == "hold_key") {
+            // Every key that went down came up, long before the hold would have ended.
+            ASSERT_EQ(events.size(), c.allEvents);
+            for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(events[i].type, 10) << i;
+            for (std::size_t i = 3; i < 6; ++i) EXPECT_EQ(events[i].type, 11) << i;
+            EXPECT_LT(events[3].ms - events[2].ms, 6000);
+            continue;
+        }
         // The act was under way when the end came, and was cut there.
-        EXPECT_GE(events.size(), 1u) << c.action["type"];
-        EXPECT_LT(events.size(), c.allEvents) << c.action["type"];
+        EXPECT_LT(events.size(), c.allEvents) << type;
+        // Nothing was left pressed: the act's last event is a release.
+        EXPECT_TRUE(events.back().type == 2 || events.back().type == 11) << type;
         // No burst at the end: the pauses between the clicks were all kept.
-        if (c.action["type"] == "click") {
+        if (type == "click") {
             double shortest = 40;
             for (std::size_t i = 2; i < events.size(); i += 2) shortest = std::min(shortest, events[i].ms - events[i - 2].ms);
             EXPECT_GE(shortest, 39);

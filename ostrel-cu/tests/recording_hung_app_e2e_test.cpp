@@ -30,17 +30,10 @@ protected:
         launchWith(options);
     }
 
-    // The "seq" of the journal's last accessibility wait, 0 for none.
-    std::int64_t lastWait() {
-        std::int64_t seq = 0;
-        for (const Json& entry : readJournal(journal())) {
-            if (entry["kind"] == "axTimeout") seq = entry["seq"].get<std::int64_t>();
-        }
-        return seq;
-    }
-
     // The overlay's requests run on the main thread: their reply means the tap is done.
     void waitForTheMainThread() { EXPECT_EQ(replyTo({{"op", "overlay"}, {"mode", "hide"}})["ok"], true); }
+
+    static bool isWait(const Json& entry) { return entry["kind"] == "axTimeout"; }
 
     Json replyTo(const Json& request) {
         const auto lines = exchange(request);
@@ -57,29 +50,29 @@ TEST_F(RecordingHungApp, WhileRecordingIsOffTheTapAsksTheApplicationNothing) {
     inject(kInputs);
     ASSERT_TRUE(waitForJournal(journal(), [](const Json& e) { return e["kind"] == "control" && e["command"]["cmd"] == "click"; }));
     waitForTheMainThread();
-    EXPECT_EQ(lastWait(), 0);
+    EXPECT_FALSE(waitForJournal(journal(), isWait, 0ms));
 }
 
-TEST_F(RecordingHungApp, StopIsAnsweredWhileTheTapWaitsForTheApplication) {
-    for (const Json& input : kInputs) {
-        SCOPED_TRACE(input.dump());
-        ASSERT_EQ(replyTo({{"op", "record"}, {"mode", "start"}})["result"], Json({{"recording", true}}));
-        const std::int64_t before = lastWait();
-        inject({input});
-        const auto waiting = waitForJournal(journal(), [&](const Json& e) {
-            return e["kind"] == "axTimeout" && e["seq"].get<std::int64_t>() > before;
-        });
-        ASSERT_TRUE(waiting);
-        EXPECT_EQ((*waiting)["pid"], 900);
-        // The look-up holds the main thread for 3 s; the state it shares with "stop" stays free.
-        const auto start = std::chrono::steady_clock::now();
-        const auto lines = exchange({{"op", "record"}, {"mode", "stop"}});
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back()["result"], Json({{"recording", false}}));
-        for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_FALSE(isRecorded(lines[i])) << lines[i].dump();
-        waitForTheMainThread();
-    }
+// One input per run: a tap held up this long may be switched off by the system, and the next
+// input would then pass it by.
+class RecordingHungAppInput : public RecordingHungApp, public ::testing::WithParamInterface<Json> {};
+
+TEST_P(RecordingHungAppInput, StopIsAnsweredWhileTheTapWaitsForTheApplication) {
+    ASSERT_EQ(replyTo({{"op", "record"}, {"mode", "start"}})["result"], Json({{"recording", true}}));
+    inject({GetParam()});
+    const auto waiting = waitForJournal(journal(), isWait);
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ((*waiting)["pid"], 900);
+    // The look-up holds the main thread for 3 s; the state it shares with "stop" stays free.
+    const auto start = std::chrono::steady_clock::now();
+    const auto lines = exchange({{"op", "record"}, {"mode", "stop"}});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()["result"], Json({{"recording", false}}));
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_FALSE(isRecorded(lines[i])) << lines[i].dump();
 }
+
+INSTANTIATE_TEST_SUITE_P(KeyAndClick, RecordingHungAppInput, ::testing::ValuesIn(kInputs),
+                         [](const auto& info) { return info.param["cmd"].template get<std::string>(); });
 
 }  // namespace

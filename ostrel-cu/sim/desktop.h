@@ -156,10 +156,13 @@ private:
 
     // behaviour (lock held)
     AXError checkAccess(Lock& lock, const AXUIElement& element);
+    AXError waitForHungApplication(Lock& lock, const AXUIElement& asked, Pid pid);
     AXError readApplicationAttribute(App& app, const std::string& attribute, std::optional<AXAnyValue>& value);
     AXError readNodeAttribute(Node& node, const std::string& attribute, std::optional<AXAnyValue>& value);
     AXError writeAttribute(Node& node, const std::string& attribute, const AXAnyValue& value);
     void activateLocked(Pid pid);
+    // An activation the program asks for: the application comes to the front after its delay.
+    void requestActivation(Pid pid);
     void raiseWindow(std::uint32_t number);
     void pressEffect(Node& node);
     void focusNode(Node& node);
@@ -190,6 +193,12 @@ private:
     std::map<std::uint32_t, Window> windows_;
     std::vector<std::uint32_t> zOrder_;  // front to back
     std::optional<Pid> frontmost_;
+    struct PendingActivation {
+        Pid pid;
+        std::uint64_t serial;
+    };
+    std::optional<PendingActivation> pendingActivation_;  // the last one asked for wins
+    std::uint64_t activationSerial_ = 0;
     std::vector<Display> displays_;
     std::vector<Bundle> bundles_;
     std::set<std::string> folders_;

@@ -52,8 +52,31 @@ bool Desktop::activate(Pid pid, unsigned options) {
     App* app = liveApp(pid);
     journal_.record({{"kind", "activate"}, {"pid", pid}, {"options", options}, {"accepted", app != nullptr}});
     if (app == nullptr) return false;
-    activateLocked(pid);
+    requestActivation(pid);
     return true;
+}
+
+void Desktop::requestActivation(Pid pid) {
+    const App* app = liveApp(pid);
+    if (app == nullptr) return;
+    if (app->activationDelayMs <= 0) {
+        pendingActivation_.reset();
+        activateLocked(pid);
+        return;
+    }
+    // Asked again while on its way: it still comes when first asked.
+    if (pendingActivation_ && pendingActivation_->pid == pid) return;
+    const std::uint64_t serial = ++activationSerial_;
+    pendingActivation_ = PendingActivation{pid, serial};
+    globalQueue().asyncAfter(std::chrono::milliseconds(app->activationDelayMs), [weak = weak_from_this(), serial] {
+        const auto self = weak.lock();
+        if (!self) return;
+        std::lock_guard lock(self->mutex_);
+        if (!self->pendingActivation_ || self->pendingActivation_->serial != serial) return;
+        const Pid due = self->pendingActivation_->pid;
+        self->pendingActivation_.reset();
+        self->activateLocked(due);
+    });
 }
 
 std::optional<std::string> Desktop::urlForBundleIdentifier(const std::string& bundleId) {

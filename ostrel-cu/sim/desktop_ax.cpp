@@ -43,19 +43,23 @@ AXError Desktop::checkAccess(Lock& lock, const AXUIElement& element) {
     if (element.kind() == AXUIElement::Kind::systemWide) return kAXErrorSuccess;
     App* app = liveApp(element.pid());
     if (app == nullptr) return kAXErrorInvalidUIElement;
-    if (!app->responsive) {
-        const float timeout = element.messagingTimeout() > 0 ? element.messagingTimeout() : systemWideTimeout_;
-        journal_.record({{"kind", "axTimeout"}, {"pid", element.pid()}, {"seconds", timeout}});
-        lock.unlock();
-        platform::sleepFor(std::chrono::duration_cast<platform::Clock::duration>(
-            std::chrono::duration<double>(timeout * hangScale_)));
-        lock.lock();
-        return kAXErrorCannotComplete;
-    }
+    if (!app->responsive) return waitForHungApplication(lock, element, app->pid);
     if (element.kind() == AXUIElement::Kind::uiElement && exposedNode(element) == nullptr) {
         return kAXErrorInvalidUIElement;
     }
     return kAXErrorSuccess;
+}
+
+// The caller waits the messaging time-out of the element it asked (the system-wide one's unless
+// set), then gives up. The model may change meanwhile: callers hold no pointer across it.
+AXError Desktop::waitForHungApplication(Lock& lock, const AXUIElement& asked, Pid pid) {
+    const float timeout = asked.messagingTimeout() > 0 ? asked.messagingTimeout() : systemWideTimeout_;
+    journal_.record({{"kind", "axTimeout"}, {"pid", pid}, {"seconds", timeout}});
+    lock.unlock();
+    platform::sleepFor(std::chrono::duration_cast<platform::Clock::duration>(
+        std::chrono::duration<double>(timeout * hangScale_)));
+    lock.lock();
+    return kAXErrorCannotComplete;
 }
 
 AXError Desktop::copyAttributeValue(const AXUIElement& element, const std::string& attribute,
@@ -70,10 +74,10 @@ AXError Desktop::copyAttributeValue(const AXUIElement& element, const std::strin
             value = std::string("AXSystemWide");
         } else if (attribute == "AXFocusedApplication" && front != nullptr) {
             value = AXUIElement(AXUIElement::Kind::application, front->pid, 0);
-        } else if (attribute == "AXFocusedUIElement" && front != nullptr && front->focusedElement) {
-            if (Node* focused = node(*front->focusedElement); focused != nullptr && isExposed(*focused)) {
-                value = uiElement(*focused);
-            }
+        } else if (attribute == "AXFocusedUIElement" && front != nullptr) {
+            // Asked of the focused application, so a hung one keeps the caller waiting.
+            if (!front->responsive) return waitForHungApplication(lock, element, front->pid);
+            return readApplicationAttribute(*front, attribute, value);
         }
         return value ? kAXErrorSuccess : kAXErrorNoValue;
     }
@@ -177,15 +181,15 @@ AXError Desktop::setAttributeValue(const AXUIElement& element, const std::string
                 if (!on) {
                     status = kAXErrorIllegalArgument;
                 } else if (*on) {
-                    activateLocked(app.pid);
+                    requestActivation(app.pid);
                 }
             } else if (appNode.settable.count(attribute) == 0) {
                 status = kAXErrorAttributeUnsupported;
             } else {
                 appNode.attributes[attribute] = value;
                 if ((attribute == "AXManualAccessibility" || attribute == "AXEnhancedUserInterface") &&
-                    truth(value).value_or(false)) {
-                    app.fullTree = true;
+                    truth(value).value_or(false) && !app.treeFilledAt) {
+                    app.treeFilledAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(app.fillDelayMs);
                 }
             }
         } else {
@@ -327,6 +331,13 @@ AXError Desktop::copyElementAtPosition(const AXUIElement& element, Point at, std
     const std::optional<Pid> only =
         element.kind() == AXUIElement::Kind::application ? std::optional<Pid>(element.pid()) : std::nullopt;
     std::optional<std::uint64_t> hit = hitTest(at, only, nullptr);
+    // The window's application answers the system-wide look-up; a hung one keeps the caller waiting.
+    if (hit && !only) {
+        const Pid owner = nodes_.at(*hit).pid;
+        if (const App* app = liveApp(owner); app != nullptr && !app->responsive) {
+            return waitForHungApplication(lock, element, owner);
+        }
+    }
     // An element the application does not expose answers as its nearest exposed ancestor.
     while (hit && !isExposed(nodes_.at(*hit))) hit = nodes_.at(*hit).parent;
     if (!hit) return kAXErrorNoValue;

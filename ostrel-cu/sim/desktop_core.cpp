@@ -21,13 +21,13 @@ Node* Desktop::node(std::uint64_t id) {
     return it == nodes_.end() ? nullptr : &it->second;
 }
 
-// Lazy nodes stay out of the tree until the application exposes its full tree.
+// Lazy nodes stay out of the tree until the application has filled its full tree.
 bool Desktop::isExposed(const Node& start) {
     App* app = liveApp(start.pid);
     if (app == nullptr) return false;
     for (const Node* current = &start; current != nullptr;
          current = current->parent ? node(*current->parent) : nullptr) {
-        if (current->lazy && !app->fullTree) return false;
+        if (current->lazy) return app->treeFilledAt && std::chrono::steady_clock::now() >= *app->treeFilledAt;
     }
     return true;
 }

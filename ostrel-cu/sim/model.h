@@ -1,6 +1,7 @@
 #pragma once
 // What the simulated desktop is made of: accessibility nodes, windows, applications, displays and
 // installed bundles.
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -53,6 +54,11 @@ struct Window {
     Json listOverrides = Json::object();  // merged into its window-list entry; null removes a key
 };
 
+// An application is not instant: it comes to the front a moment after it is asked, and builds the
+// lazy part of its tree some time after it is asked for it.
+inline constexpr int kActivationDelayMs = 30;
+inline constexpr int kFillDelayMs = 100;
+
 struct App {
     Pid pid = 0;
     std::optional<std::string> bundleId;
@@ -63,12 +69,15 @@ struct App {
     bool hidden = false;
     bool responsive = true;  // an unresponsive application lets every call run into its time-out
     bool neverFront = false;  // accepts activation but never becomes the frontmost application
+    int activationDelayMs = kActivationDelayMs;  // from an activation request to the front
+    int fillDelayMs = kFillDelayMs;  // from the full-tree request to its lazy elements
     std::uint64_t node = 0;  // the application element
     std::vector<std::uint32_t> windows;
     std::optional<std::uint64_t> focusedElement;
     bool focusedWindowSet = false;  // the scenario fixed the focused window (or its absence)
     std::optional<std::uint32_t> focusedWindow;
-    bool fullTree = false;
+    // When the lazy elements show: set by the first full-tree request, the fill delay after it.
+    std::optional<std::chrono::steady_clock::time_point> treeFilledAt;
 };
 
 struct Display {

@@ -247,6 +247,11 @@ Pid Desktop::instantiate(const Json& entry, std::optional<std::string> bundlePat
     app.hidden = entry.value("hidden", false);
     app.responsive = entry.value("responsive", true);
     app.neverFront = entry.value("neverFront", false);
+    app.activationDelayMs = entry.value("activationDelayMs", kActivationDelayMs);
+    app.fillDelayMs = entry.value("fillDelayMs", kFillDelayMs);
+    if (app.activationDelayMs < 0 || app.fillDelayMs < 0) {
+        throw std::runtime_error("application " + std::to_string(app.pid) + ": delays are not negative");
+    }
 
     ScenarioLoader loader{*this, app.pid, {}, {}};
     Json appNode = Json::object();

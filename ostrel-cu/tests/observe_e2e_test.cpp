@@ -72,6 +72,43 @@ TEST_F(ObserveE2E, FailsWithEachResolutionError) {
     EXPECT_EQ(error(Json()), "no frontmost application");
 }
 
+// Thin trees that fill a while after the full tree is asked for: one within the wait, seen whole
+// by a later poll; one beyond it, answered thin once the wait reaches its limit.
+TEST_F(ObserveE2E, WaitsForALazyTreeToFillUpToItsLimit) {
+    const auto appWithLazyTree = [](int pid, const std::string& bundle, int fillDelayMs) {
+        Json window = {{"number", pid}, {"title", "W"}, {"frame", {0, 0, 400, 400}},
+                       {"children", {{{"role", "AXButton"}, {"title", "Plain"}, {"frame", {0, 0, 40, 20}}}}},
+                       {"generate", {{"count", 20}, {"child", {{"role", "AXButton"}, {"title", "Lazy {i}"},
+                                                              {"frame", {0, 30, 40, 20}}, {"lazy", true}}}}}};
+        return Json({{"pid", pid}, {"bundleId", bundle}, {"name", bundle}, {"settable", {"AXManualAccessibility"}},
+                     {"fillDelayMs", fillDelayMs}, {"windows", {window}}});
+    };
+    HelperProcess::Options options;
+    options.environment["OSTREL_SIM_SCENARIO"] = dir_.write("lazy.json", Json({{"apps", {
+        appWithLazyTree(71, "com.example.prompt", 300), appWithLazyTree(72, "com.example.tardy", 4000)}}}).dump());
+    HelperProcess& helper = launchWith(options);
+    struct Case {
+        std::string bundle;
+        std::size_t nodes;  // the window and its buttons
+        std::chrono::milliseconds atLeast;
+        std::chrono::milliseconds below;
+    };
+    const std::vector<Case> cases = {
+        {"com.example.prompt", 22, 300ms, 1400ms},
+        {"com.example.tardy", 2, 1400ms, 3000ms},
+        // Asked once per process: no second wait, whatever the tree.
+        {"com.example.tardy", 2, 0ms, 1000ms},
+    };
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const Json reply = helper.call(observeRequest({{"kind", "app"}, {"id", c.bundle}}));
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(reply["result"]["nodes"].size(), c.nodes) << c.bundle << " " << reply.dump();
+        EXPECT_GE(took, c.atLeast) << c.bundle;
+        EXPECT_LT(took, c.below) << c.bundle;
+    }
+}
+
 // The exact bytes of replies: key order, escaping (quotes, backslash, solidus, control characters,
 // non-ASCII left as UTF-8), number forms, the query filter and an empty node list.
 TEST_F(ObserveE2E, WritesRepliesByteForByte) {

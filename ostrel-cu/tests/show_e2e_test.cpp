@@ -89,6 +89,43 @@ TEST_F(ShowE2E, FailsWithItsOwnErrorsAndThoseOfTheResolution) {
     }
 }
 
+// Applications that take their time to come forward: one within the wait, found by a later poll;
+// one beyond it, which the wait gives up on at its limit rather than waiting it out.
+TEST_F(ShowE2E, WaitsForAnApplicationThatComesForwardLate) {
+    HelperProcess::Options options;
+    options.environment["OSTREL_SIM_SCENARIO"] = dir_.write("late.json", Json({{"apps", {
+        {{"pid", 600}, {"bundleId", "com.example.editor"}, {"name", "Editor"}, {"active", true},
+         {"windows", {{{"number", 11}, {"title", "Doc"}, {"frame", {0, 0, 400, 400}}}}}},
+        {{"pid", 700}, {"bundleId", "com.example.late"}, {"name", "Late"}, {"activationDelayMs", 200},
+         {"windows", {{{"number", 21}, {"title", "One"}, {"frame", {500, 0, 300, 300}}},
+                      {{"number", 22}, {"title", "Two"}, {"frame", {500, 300, 300, 300}}}}}},
+        {{"pid", 800}, {"bundleId", "com.example.sluggish"}, {"name", "Sluggish"}, {"activationDelayMs", 4000},
+         {"windows", {{{"number", 31}, {"title", "Slow"}, {"frame", {0, 500, 300, 300}}}}}},
+    }}}).dump());
+    launchWith(options);
+    struct Case {
+        Json target;
+        std::string error;  // empty: in front
+        Clock::duration atLeast;
+        Clock::duration below;
+    };
+    const std::vector<Case> cases = {
+        {{{"kind", "window"}, {"id", "22"}}, "", 200ms, 1400ms},
+        {{{"kind", "app"}, {"id", "com.example.sluggish"}}, "Sluggish did not become the front app", 1400ms, 3000ms},
+        // Asked for after that failure, with the sluggish activation still on its way.
+        {{{"kind", "app"}, {"id", "com.example.editor"}}, "", 0ms, 1400ms},
+        {{{"kind", "app"}, {"id", "com.example.late"}}, "", 200ms, 1400ms},
+    };
+    for (const Case& c : cases) {
+        const auto start = Clock::now();
+        const Json answer = show(c.target);
+        const auto took = Clock::now() - start;
+        EXPECT_EQ(answer, c.error.empty() ? Json::object() : Json(c.error)) << c.target;
+        EXPECT_GE(took, c.atLeast) << c.target;
+        EXPECT_LT(took, c.below) << c.target;
+    }
+}
+
 TEST_F(ShowE2E, AnotherProcesssPanelInFrontFailsTheFrontTest) {
     launch("show_panel.json");
     const auto start = Clock::now();

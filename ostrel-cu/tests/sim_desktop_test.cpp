@@ -40,7 +40,7 @@ constexpr const char* kDesk = R"({
         {"id": "r1", "role": "AXRadioButton", "value": 1, "frame": [10, 300, 20, 20], "actions": ["AXPress"]},
         {"id": "r2", "role": "AXRadioButton", "value": 0, "frame": [40, 300, 20, 20], "actions": ["AXPress"]}
       ]}]},
-    {"pid": 60, "bundleId": "com.example.back", "name": "Back", "windows": [
+    {"pid": 60, "bundleId": "com.example.back", "name": "Back", "activationDelayMs": 0, "windows": [
       {"number": 600, "title": "Behind", "frame": [300, 300, 400, 400], "children": [
         {"id": "back-box", "role": "AXCheckBox", "value": 0, "frame": [600, 600, 50, 20], "actions": ["AXPress"]}
       ]},
@@ -154,6 +154,7 @@ TEST_F(SimDesktop, KeysEditTheFocusedText) {
     EXPECT_EQ(attribute(50, "text", "AXValue"), "");
 }
 
+// Back activates at once here; the time activation takes is tested on its own.
 TEST_F(SimDesktop, ActivationAndQuitChangeTheFrontmostApplication) {
     EXPECT_TRUE(workspace::activate(60, 0));
     EXPECT_EQ(workspace::frontmostApplication()->processIdentifier, 60);
@@ -283,6 +284,7 @@ TEST(SimScenario, RefusesMalformedScenarios) {
     for (const char* scenario : {R"([])", R"({"apps": [{"windows": [{"frame": [1, 2, 3]}]}]})",
                                  R"({"apps": [{"windows": [{"number": 5}, {"number": 5}]}]})",
                                  R"({"apps": [{"policy": "odd"}]})",
+                                 R"({"apps": [{"activationDelayMs": -1}]})", R"({"apps": [{"fillDelayMs": -1}]})",
                                  R"({"apps": [{"windows": [{"attributes": {"AXTitleUIElement": {"ref": "nowhere"}}}]}]})"}) {
         EXPECT_THROW(sim::Desktop::fromScenario(Json::parse(scenario)), std::runtime_error) << scenario;
     }

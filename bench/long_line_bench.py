@@ -72,9 +72,9 @@ def measured(argv, max_mb, timeout):
                    peak_kib * 1024 / 1e6, wall, usage.ru_utime + usage.ru_stime)
 
 
-def best(runs):
+def best(runs, clock):
     """The quickest of repeated runs: timings are disturbed upwards only."""
-    return min(runs, key=lambda r: r.cpu)
+    return min(runs, key=clock)
 
 
 def read_manifest(corpus):
@@ -104,8 +104,8 @@ def table(args, entries):
             with open(manifest, 'w', encoding='utf-8') as m:
                 m.write(f'{language}\t{rel}\n')
             digest = best([measured([args.bin, '--digest', args.corpus, manifest], args.max_mb, args.timeout)
-                           for _ in range(args.repeat)])
-            bare = best([measured([args.bare, path], 0, args.timeout) for _ in range(args.repeat)])
+                           for _ in range(args.repeat)], clock)
+            bare = best([measured([args.bare, path], 0, args.timeout) for _ in range(args.repeat)], clock)
             with open(path, 'rb') as f:
                 data = f.read()
             lines = data.count(b'\n') + (0 if data.endswith(b'\n') else 1)

@@ -9,6 +9,7 @@ struct ProcessResult {
     std::string out;
     std::string err;
     int status = -1;  // exit status, or -1 when the process did not exit normally
+    long peak_kib = 0;  // the process's peak resident memory (ru_maxrss)
 };
 
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input = {});

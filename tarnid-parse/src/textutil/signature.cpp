@@ -147,6 +147,7 @@ SignatureOutcome SignatureMaker::signature(std::string_view kind, std::uint32_t 
     const std::size_t i = declaration_line(lines_, std::size_t{line} - 1, end_index);
     if (i >= lines_.size() || lines_[i].empty()) return {};
 
+    // A function whose line leaves no parenthesis open reads it as every other kind does.
     std::size_t reading = kPlain;
     if (takes_continuation(kind) && lines_.paren_balance(i) > 0) reading = kContinued;
     if (takes_member_list(kind) && end_index && *end_index > i) {

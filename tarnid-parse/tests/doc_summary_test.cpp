@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "js/patterns.h"
+#include "js/text.h"
 
 namespace tarnid {
 namespace {
@@ -189,6 +195,64 @@ TEST(DocSummary, LookupsGoThroughTheSummary) {
         {"docstring white space collapsed", "def f():\n    \"\"\"Tabs\t\tand   spaces.\"\"\"\n", 1,
          text("Tabs and spaces.")},
     });
+}
+
+// The summary collapses white space as it reads, and stops reading once its cut is known; it must
+// answer as the pattern-based definition does: every run of white space replaced by one space,
+// the ends trimmed, then measured and cut.
+TEST(DocSummary, SummaryAgreesWithTheWhiteSpacePattern) {
+    const std::vector<std::string> alphabet = {"a", "b", " ", "\t", "\n", "\r", "\xC2\xA0", "\xE3\x80\x80",
+                                               "\xE2\x80\x8A", "\xC2\x85", "\xE2\x80\x8B", "\xEF\xBB\xBF",
+                                               "\xC3\xA9", kGrin};
+    std::mt19937 random(17);
+    for (int round = 0; round < 3000; ++round) {
+        std::string input;
+        const std::size_t length = random() % 140;
+        for (std::size_t k = 0; k < length; ++k) input += alphabet[random() % alphabet.size()];
+        const std::string collapsed = WHITESPACE_RUN_RE().replace_all(input, " ");
+        const std::string_view t = js_trim(collapsed);
+        Expected want = kNone;
+        if (utf16_len(t) > 80) {
+            const auto head = utf16_prefix(t, 77);
+            want = head ? text(std::string(*head) + "...") : kDeclined;
+        } else if (utf16_len(t) >= 5) {
+            want = text(std::string(t));
+        }
+        expect_lookup(summarise_doc(input), want, input);
+    }
+}
+
+// One finder serves all the lookups of a file, remembering lines and comment runs it has read;
+// whatever the order of the lookups, each answers as a lookup on its own does.
+TEST(DocSummary, OneFinderAnswersLikeSeparateLookups) {
+    std::string source =
+        "#!/usr/bin/env tool\n\n# hash one\n#[inline] pub fn a() {}\n#[inline] pub fn b() {}\n\n"
+        "#[derive(Debug)]\npub struct S;\n// slashes one\n/// three\n// slashes two\nint f();\n"
+        "/// doc one\n///   doc two\n\nint g();\n/** one-line block doc */\nint h();\n"
+        "def p():\n    \"\"\"Docstring of p.\"\"\"\n    pass\n/*\n * ignored\n */\nint q();\n";
+    for (int k = 0; k < 120; ++k) source += "#[attr" + std::to_string(k) + "] pub fn r" + std::to_string(k) + "() {}\n";
+    for (int k = 0; k < 40; ++k) source += "// " + std::string(k % 7 == 0 ? 0 : 9, 'w') + "\n";
+    source += "int last();\n";
+    const std::vector<std::string_view> lines = split_lines(source);
+
+    std::vector<std::size_t> order(lines.size() + 2);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::vector<std::vector<std::size_t>> orders = {order, {order.rbegin(), order.rend()}};
+    std::shuffle(order.begin(), order.end(), std::mt19937(5));
+    orders.push_back(order);
+    for (const auto& o : orders) {
+        DocFinder finder(lines);
+        for (const std::size_t i : o) {
+            const DocLookup alone = doc_for_symbol(lines, i);
+            const DocLookup shared = finder.find(i);
+            EXPECT_EQ(shared.summary, alone.summary) << "line " << i;
+            EXPECT_EQ(shared.decline, alone.decline) << "line " << i;
+        }
+    }
+    // A run of attribute lines is one "#" comment run to every declaration below it.
+    EXPECT_EQ(doc_for_symbol(lines, 4).summary, "hash one [inline] pub fn a() {}");
+    EXPECT_EQ(doc_for_symbol(lines, 11).summary, "slashes one / three slashes two");
+    EXPECT_EQ(doc_for_symbol(lines, 15).summary, "doc one doc two");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "analysis/context.h"
 #include "analysis/parse.h"
 #include "outline/build_outline.h"
+#include "textutil/line_facts.h"
 #include "textutil/outline_helpers.h"
 
 namespace tarnid {
@@ -100,7 +101,8 @@ TEST(OutlineDeclHelpers, DeclarationLineSkipsBlanksDecoratorsAndTheirArguments) 
         {"js white space only is blank", {"\xC2\xA0\xE3\x80\x80", "def f():"}, 0, std::nullopt, 1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(declaration_line(c.lines, c.start, c.end), c.expected) << c.name;
+        LineFacts facts(c.lines);
+        EXPECT_EQ(declaration_line(facts, c.start, c.end), c.expected) << c.name;
     }
 }
 

@@ -134,6 +134,8 @@ TEST(OutlineExportCommonJs, MembersOfModuleExports) {
         {"typescript without export entries", "typescript", "export var v = 1;\nmodule.exports = { v };\n",
          {"v variable 1-none"}, {}},
         {"empty braces", "javascript", "module.exports = {};\n", {}, {}},
+        {"a name declared twice takes the first declaration", "javascript",
+         "class a {}\nfunction a() {\n}\nmodule.exports = { a };\n", {"a class 1-1"}, {}},
     };
     for (const auto& c : cases) {
         const Outline outline = outline_of(c.language, c.text);
@@ -217,6 +219,12 @@ TEST(OutlineExportVisibility, RulesByLanguage) {
         {"yaml has no rule", "yaml", "/p/m.yaml", "a: 1\n_b: 2\n", {"a", "_b"}},
         {"tlaplus has no rule", "tlaplus", "/p/m.tla", "---- MODULE M ----\nOp == 1\n_Hidden == 2\n====\n",
          {"Op", "_Hidden"}},
+        {"kotlin entries on one line share its verdict", "kotlin", "/p/m.kt",
+         "class K { private fun a() {}; fun b() {} }; fun c() {}\nfun d() {}\n", {"d"}},
+        {"rust entries on an attribute line take the line below", "rust", "/p/m.rs",
+         "#[inline] pub fn a() {} pub fn b() {}\nfn c() {}\n#[inline]\npub fn d() {} fn e() {}\n", {"d", "e"}},
+        {"lua entries on one line", "lua", "/p/m.lua",
+         "local function a() end function b() end\nfunction c() end local function d() end\n", {"c", "d"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(export_names(outline_of(c.language, c.text, c.abs_path)), c.exported) << c.name;

@@ -175,6 +175,59 @@ TEST(SymbolSignature, MemberLists) {
     });
 }
 
+// Declarations that share a line share the work on it, never each other's summary: each gets
+// what it would get alone, whatever its kind and end line, and none holds a copy of a long line.
+TEST(SymbolSignature, DeclarationsSharingALineGetWhatEachWouldGetAlone) {
+    const std::string wide = repeat("const v = f(1), ", 20000);  // no body brace: cut at 117 units
+    const std::vector<std::string> lines = {
+        "export interface A extends B { x: number } export function g(a: number) { return a; } "
+        "export class C { m(x) { return x; } } export interface D {",
+        "  x: number;",
+        "  y(): void;",
+        "}",
+        "function h(a, b) { return 1; } class K {} function open(",
+        "  a,",
+        "  b) {",
+        "}",
+        "@decorate(wide(" + wide,
+        wide + ")) class Late {}",
+    };
+    Outline outline;
+    outline.entries = {
+        {"A", "interface", 1, 1},     {"g", "function", 1, 1},       {"C", "class", 1, 1},
+        {"m", "method", 1, 1},        {"D", "interface", 1, 4},      {"E", "type", 1, 3},
+        {"F", "interface", 1, 2},     {"v", "variable", 1, std::nullopt}, {"h", "function", 5, 5},
+        {"K", "class", 5, 5},         {"open", "function", 5, 8},    {"open2", "method", 5, 7},
+        {"Late", "class", 9, 10},     {"late", "function", 9, std::nullopt}, {"deco", "unknown", 9, 9},
+    };
+    const SymbolDescription together = describe(outline, lines);
+    ASSERT_FALSE(together.reason);
+    ASSERT_EQ(together.records.size(), outline.entries.size());
+    for (std::size_t k = 0; k < outline.entries.size(); ++k) {
+        const OutlineEntry& e = outline.entries[k];
+        Outline alone;
+        alone.entries.push_back(e);
+        const SymbolDescription single = describe(alone, lines);
+        ASSERT_EQ(single.records.size(), 1u) << e.name;
+        EXPECT_EQ(together.records[k].signature, single.records[0].signature) << e.name;
+        if (together.records[k].signature) {
+            EXPECT_LT(together.records[k].signature->capacity(), 1024u) << e.name;
+        }
+    }
+    // Made from line 1: cut before its first body, and with member lists that end where each
+    // declaration's end line says.
+    EXPECT_EQ(together.records[0].signature, "export interface A extends B");
+    EXPECT_EQ(together.records[4].signature, "interface A { x, y }");
+    EXPECT_EQ(together.records[5].signature, "interface A { x, y }");
+    EXPECT_EQ(together.records[6].signature, "interface A { x }");
+    // Line 5 continues over lines 6 and 7 for the functions, and is cut before h's body anyway.
+    EXPECT_EQ(together.records[9].signature, "function h(a, b)");
+    EXPECT_EQ(together.records[10].signature, "function h(a, b)");
+    // The decorator's arguments are still open on the window's last line: the decorator line is used.
+    EXPECT_EQ(together.records[12].signature, ("@decorate(wide(" + wide).substr(0, 117) + "...");
+    EXPECT_EQ(together.records[13].signature, together.records[12].signature);
+}
+
 TEST(SymbolSignature, CutInsideSurrogatePairDeclinesTheCall) {
     struct Case {
         const char* what;
@@ -197,15 +250,6 @@ TEST(SymbolSignature, CutInsideSurrogatePairDeclinesTheCall) {
         EXPECT_EQ(d.reason, std::optional<std::string_view>("a cut would split a surrogate pair")) << c.what;
         EXPECT_TRUE(d.records.empty()) << c.what;
     }
-}
-
-TEST(SymbolSignature, CapUnits) {
-    std::string text = "ab" + kGrin + "cd";  // 6 units
-    EXPECT_TRUE(cap_units(text, 6, 3, "~"));
-    EXPECT_EQ(text, "ab" + kGrin + "cd");
-    EXPECT_FALSE(cap_units(text, 5, 3, "~"));
-    EXPECT_TRUE(cap_units(text, 5, 4, "~"));
-    EXPECT_EQ(text, "ab" + kGrin + "~");
 }
 
 TEST(SymbolRecords, LocalVariableFilter) {

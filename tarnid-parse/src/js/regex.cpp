@@ -185,6 +185,15 @@ std::string JsRegex::replace_first(std::string_view text, std::string_view repla
     return out;
 }
 
+std::string_view JsRegex::remove_first(std::string_view text, std::string& storage) const {
+    const auto m = find(text);
+    if (!m) return text;
+    if (m->start == 0) return text.substr(m->end);
+    if (m->end == text.size()) return text.substr(0, m->start);
+    storage.assign(text.substr(0, m->start)).append(text.substr(m->end));
+    return storage;
+}
+
 std::vector<std::string_view> JsRegex::split(std::string_view text) const {
     std::vector<std::string_view> pieces;
     std::size_t last = 0;

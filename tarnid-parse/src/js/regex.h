@@ -98,6 +98,9 @@ public:
     // The replacement is literal text (no group references).
     std::string replace_all(std::string_view text, std::string_view replacement) const;
     std::string replace_first(std::string_view text, std::string_view replacement) const;
+    // The text without its first match, as a view when the match touches the start or the end of
+    // the text (as one of a pattern anchored there does); otherwise cut out into `storage`.
+    std::string_view remove_first(std::string_view text, std::string& storage) const;
     // The pieces between matches, a leading and a trailing (possibly empty) piece included.
     std::vector<std::string_view> split(std::string_view text) const;
 

@@ -1,5 +1,6 @@
 #include "js/text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tarnid {
@@ -82,6 +83,11 @@ std::optional<std::string_view> utf16_prefix(std::string_view text, std::uint64_
     }
     if (sum > limit) return std::nullopt;
     return text;
+}
+
+CodePoint code_point_at(std::string_view text, std::size_t at) noexcept {
+    const std::size_t n = std::min(seq_len(static_cast<unsigned char>(text[at])), text.size() - at);
+    return {decode_at(text, at, n), n};
 }
 
 bool is_js_whitespace(char32_t cp) noexcept {

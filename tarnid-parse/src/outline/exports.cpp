@@ -8,6 +8,7 @@
 #include "js/patterns.h"
 #include "js/regex.h"
 #include "js/text.h"
+#include "textutil/line_facts.h"
 #include "textutil/outline_helpers.h"
 #include "outline/outline_stages.h"
 
@@ -129,6 +130,7 @@ Visibility visibility_rule(std::string_view language, std::string_view abs_path,
     return Visibility::always;
 }
 
+// The rules that read the entry's declaration line rather than its name.
 bool reads_declaration_text(Visibility rule) {
     switch (rule) {
         case Visibility::pub:
@@ -174,18 +176,25 @@ std::optional<std::unordered_set<std::string_view>> python_all_names(std::string
     return names;
 }
 
-bool is_exported(Visibility rule, const OutlineEntry& entry, std::string_view declaration,
-                 const std::unordered_set<std::string_view>& names) {
-    const std::string_view name = entry.name;
+// A rule that reads the name (`names` is the python "__all__" list).
+bool name_exports(Visibility rule, std::string_view name, const std::unordered_set<std::string_view>& names) {
     switch (rule) {
-        case Visibility::always:
-            return true;
         case Visibility::python_names:
             return names.count(name) > 0;
         case Visibility::no_underscore:
             return !name.starts_with('_');
         case Visibility::go_capital:
             return !name.empty() && name.front() >= 'A' && name.front() <= 'Z';
+        case Visibility::elisp:
+            return !name.starts_with("--");
+        default:
+            return true;
+    }
+}
+
+// A rule that reads the declaration line, without its leading white space.
+bool line_exports(Visibility rule, std::string_view declaration) {
+    switch (rule) {
         case Visibility::pub:
             return PUB_RE().is_match(declaration);
         case Visibility::not_private:
@@ -198,14 +207,13 @@ bool is_exported(Visibility rule, const OutlineEntry& entry, std::string_view de
             return !LOCAL_RE().is_match(declaration);
         case Visibility::elixir:
             return !declaration.starts_with("defp ");
-        case Visibility::elisp:
-            return !name.starts_with("--");
         case Visibility::solidity:
             return SOLIDITY_PUBLIC_RE().is_match(declaration) || SOLIDITY_DECL_RE().is_match(declaration);
         case Visibility::c_not_static:
             return !C_STATIC_RE().is_match(declaration);
+        default:
+            return true;
     }
-    return true;
 }
 
 void apply_visibility_rules(const OutlineInput& in, OutlineParts& parts) {
@@ -214,9 +222,12 @@ void apply_visibility_rules(const OutlineInput& in, OutlineParts& parts) {
     std::optional<std::unordered_set<std::string_view>> names;
     if (in.language == "python") names = python_all_names(text);
     const Visibility rule = visibility_rule(in.language, in.abs_path, names.has_value());
+    static const std::unordered_set<std::string_view> kNoNames;
+    const std::unordered_set<std::string_view>& listed = names ? *names : kNoNames;
 
+    const bool by_line = reads_declaration_text(rule);
     std::vector<std::string_view> lines;
-    if (reads_declaration_text(rule)) lines = split_lines(text);
+    if (by_line) lines = split_lines(text);
     std::optional<std::uint32_t> line_limit;
     if (rule == Visibility::ruby) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -227,17 +238,28 @@ void apply_visibility_rules(const OutlineInput& in, OutlineParts& parts) {
         }
     }
 
-    static const std::unordered_set<std::string_view> kNoNames;
+    // A line rule decides alike for every entry declared on one line: it reads each line once,
+    // however many entries a long line holds.
+    LineFacts facts(lines);
+    std::vector<signed char> line_verdicts(lines.size(), -1);
     for (const OutlineEntry& entry : parts.raw_entries) {
-        std::string_view declaration;
-        if (!lines.empty()) {
+        bool exported = true;
+        if (!by_line) {
+            exported = name_exports(rule, entry.name, listed);
+        } else {
             const std::size_t start = entry.line - 1;
             const std::optional<std::size_t> end =
                 entry.end_line ? std::optional<std::size_t>(*entry.end_line - 1) : std::nullopt;
-            const std::size_t at = declaration_line(lines, start, end);
-            if (at < lines.size()) declaration = js_trim_start(lines[at]);
+            const std::size_t at = declaration_line(facts, start, end);
+            if (at >= lines.size()) {
+                exported = line_exports(rule, {});
+            } else {
+                signed char& verdict = line_verdicts[at];
+                if (verdict < 0) verdict = line_exports(rule, js_trim_start(lines[at]));
+                exported = verdict > 0;
+            }
         }
-        if (!is_exported(rule, entry, declaration, names ? *names : kNoNames)) continue;
+        if (!exported) continue;
         if (line_limit && entry.line > *line_limit) continue;
         parts.exports.push_back(make_export(entry.name, entry.kind, entry.line, entry.end_line));
     }
@@ -248,6 +270,10 @@ void apply_commonjs_rule(const OutlineInput& in, OutlineParts& parts) {
     const auto found = MODULE_EXPORTS_RE().captures(text);
     if (!found || found->size() < 2 || !(*found)[1]) return;
     const std::string_view body = (*found)[1]->in(text);
+    // The first declaration of each name, so each key is one look-up, however many there are.
+    std::unordered_map<std::string_view, const OutlineEntry*> first_declared;
+    first_declared.reserve(parts.raw_entries.size());
+    for (const OutlineEntry& entry : parts.raw_entries) first_declared.emplace(entry.name, &entry);
     std::size_t from = 0;
     for (;;) {
         const std::size_t comma = body.find(',', from);
@@ -257,14 +283,9 @@ void apply_commonjs_rule(const OutlineInput& in, OutlineParts& parts) {
         if (const auto separator = EXPORT_KEY_SEPARATOR_RE().find(piece)) key = piece.substr(0, separator->start);
         key = js_trim(key);
         if (!key.empty() && BARE_WORD_RE().is_match(key)) {
-            const OutlineEntry* declared = nullptr;
-            for (const OutlineEntry& entry : parts.raw_entries) {
-                if (entry.name == key) {
-                    declared = &entry;
-                    break;
-                }
-            }
-            if (declared) {
+            const auto declared_at = first_declared.find(key);
+            if (declared_at != first_declared.end()) {
+                const OutlineEntry* declared = declared_at->second;
                 parts.exports.push_back(make_export(std::string(key), declared->kind, declared->line, declared->end_line));
             } else {
                 parts.exports.push_back(make_export(std::string(key), "variable", 1, std::nullopt));

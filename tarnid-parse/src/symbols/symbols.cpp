@@ -27,11 +27,17 @@ bool is_container_kind(std::string_view kind) {
     return kind == "enum" || kind == "class" || kind == "module" || kind == "interface" || kind == "namespace";
 }
 
-// Code points of JavaScript white space at the start of the line.
-std::size_t leading_space_count(std::string_view line) {
-    const std::string_view space = line.substr(0, line.size() - js_trim_start(line).size());
-    const auto starts_code_point = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
-    return static_cast<std::size_t>(std::count_if(space.begin(), space.end(), starts_code_point));
+// More than two code points of JavaScript white space at the start of the line; only the first
+// three are looked at, however long the line.
+bool indented_past_two(std::string_view line) {
+    std::size_t at = 0;
+    for (int seen = 0; seen < 3; ++seen) {
+        if (at == line.size()) return false;
+        const CodePoint c = code_point_at(line, at);
+        if (!is_js_whitespace(c.value)) return false;
+        at += c.bytes;
+    }
+    return true;
 }
 
 // A variable declared inside a body (indented by more than two characters) is a local, unless
@@ -42,7 +48,7 @@ bool is_local_variable(const OutlineEntry& entry, const ExportNameSet& export_na
     if (export_names.count(entry.name) > 0) return false;
     if (entry.line == 0 || entry.line - 1 >= lines.size()) return false;
     const std::string_view line = lines[entry.line - 1];
-    return !line.empty() && leading_space_count(line) > 2;
+    return !line.empty() && indented_past_two(line);
 }
 
 bool is_plain_word(std::string_view name) {
@@ -55,13 +61,14 @@ bool is_plain_word(std::string_view name) {
 // Records from outline entries; false when a signature cut would split a surrogate pair.
 bool add_entry_records(const Outline& outline, const ExportNameSet& export_names,
                        const std::vector<std::string_view>& lines, std::vector<SymbolRecord>& records) {
+    SignatureMaker signatures(lines);
     std::unordered_set<NameLine, NameLineHash> seen;
     seen.reserve(std::min(outline.entries.size(), kMaxEntryRecords));
     for (const OutlineEntry& entry : outline.entries) {
         if (records.size() == kMaxEntryRecords) break;
         if (!seen.emplace(entry.name, entry.line).second) continue;
         if (is_local_variable(entry, export_names, lines)) continue;
-        SignatureOutcome signature = declaration_signature(lines, entry.kind, entry.line, entry.end_line);
+        SignatureOutcome signature = signatures.signature(entry.kind, entry.line, entry.end_line);
         if (signature.splits_surrogate) return false;
         SymbolRecord& r = records.emplace_back();
         r.name = entry.name;

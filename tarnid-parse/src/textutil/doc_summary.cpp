@@ -5,6 +5,7 @@
 
 #include "js/patterns.h"
 #include "js/text.h"
+#include "textutil/capped_text.h"
 
 namespace tarnid {
 
@@ -16,15 +17,48 @@ constexpr std::uint64_t kCutUnits = 77;
 // A docstring that does not close on its first line is read this many lines further.
 constexpr std::size_t kDocstringLines = 9;
 
-void append_piece(std::string& out, std::string_view piece) {
-    if (!out.empty()) out += ' ';
-    out += piece;
-}
+// A summary made as its text arrives: each white-space run becomes one space, the ends are
+// trimmed, and once more than 80 units have arrived nothing that follows can change the answer.
+class Summary {
+public:
+    void add(std::string_view text) {
+        for (std::size_t at = 0; at < text.size() && !full();) {
+            const CodePoint c = code_point_at(text, at);
+            if (is_js_whitespace(c.value)) {
+                space_pending_ = started_;
+            } else {
+                if (space_pending_) kept_.append(" ");
+                space_pending_ = false;
+                started_ = true;
+                kept_.append(text.substr(at, c.bytes));
+            }
+            at += c.bytes;
+        }
+    }
 
-// Non-empty pieces only, so the result is empty exactly when nothing was collected.
-void append_non_empty(std::string& out, std::string_view piece) {
-    if (!piece.empty()) append_piece(out, piece);
-}
+    // Pieces joined with single spaces, empty ones dropped.
+    void add_piece(std::string_view piece) {
+        if (piece.empty()) return;
+        if (pieces_++ > 0) add(" ");
+        add(piece);
+    }
+    bool has_pieces() const noexcept { return pieces_ > 0; }
+
+    bool full() const noexcept { return kept_.over(); }
+
+    DocLookup finish() && {
+        if (!full() && kept_.units() < kMinUnits) return DocLookup::none();
+        std::optional<std::string> text = std::move(kept_).finish(kCutUnits, "...");
+        if (!text) return DocLookup::split_surrogate();
+        return DocLookup::text(std::move(*text));
+    }
+
+private:
+    CappedText kept_{kMaxUnits};
+    bool started_ = false;
+    bool space_pending_ = false;
+    std::size_t pieces_ = 0;
+};
 
 DocLookup docstring_at(const std::vector<std::string_view>& lines, std::size_t j, std::string_view t,
                        const RegexCaptures& caps) {
@@ -33,16 +67,16 @@ DocLookup docstring_at(const std::vector<std::string_view>& lines, std::size_t j
     if (const std::size_t at = rest.find(quotes); at != std::string_view::npos) {
         return summarise_doc(rest.substr(0, at));
     }
-    std::string collected;
-    append_non_empty(collected, rest);
+    Summary summary;
+    summary.add_piece(rest);
     const std::size_t last = std::min(lines.size(), j + 1 + kDocstringLines);
-    for (std::size_t k = j + 1; k < last; ++k) {
+    for (std::size_t k = j + 1; k < last && !summary.full(); ++k) {
         const std::string_view line = js_trim(lines[k]);
         const std::size_t at = line.find(quotes);
-        append_non_empty(collected, line.substr(0, at));
+        summary.add_piece(line.substr(0, at));
         if (at != std::string_view::npos) break;
     }
-    return summarise_doc(collected);
+    return std::move(summary).finish();
 }
 
 // A docstring on one of the two lines below a def or class line, blank lines passed over.
@@ -61,20 +95,19 @@ std::optional<DocLookup> python_docstring(const std::vector<std::string_view>& l
 // declaration on line i; none when it holds no text, so the line-comment search follows.
 std::optional<DocLookup> comment_block(const std::vector<std::string_view>& lines, std::size_t j,
                                        std::size_t i, std::string_view t) {
-    std::string collected;
-    const std::string opened = DOC_OPEN_RE().replace_first(t, "");
-    const std::string first = DOC_CLOSE_RE().replace_first(opened, "");
-    append_non_empty(collected, js_trim(first));
+    Summary summary;
+    std::string unopened;
+    std::string unclosed;
+    summary.add_piece(js_trim(DOC_CLOSE_RE().remove_first(DOC_OPEN_RE().remove_first(t, unopened), unclosed)));
     for (std::size_t k = j + 1; k < i && k < lines.size(); ++k) {
-        const std::string closed = DOC_CLOSE_RE().replace_first(js_trim(lines[k]), "");
-        const std::string unstarred = DOC_STAR_RE().replace_first(closed, "");
-        const std::string_view text = js_trim(unstarred);
+        const std::string_view closed = DOC_CLOSE_RE().remove_first(js_trim(lines[k]), unclosed);
+        const std::string_view text = js_trim(DOC_STAR_RE().remove_first(closed, unopened));
         if (text.empty()) continue;
         if (text.front() == '@') break;  // tag lines end the prose
-        append_piece(collected, text);
+        summary.add_piece(text);
     }
-    if (collected.empty()) return std::nullopt;
-    return summarise_doc(collected);
+    if (!summary.has_pieces()) return std::nullopt;
+    return std::move(summary).finish();
 }
 
 // A block comment on one of the two lines above, blank lines and closing lines passed over.
@@ -95,68 +128,81 @@ std::optional<DocLookup> block_comment_above(const std::vector<std::string_view>
     return std::nullopt;
 }
 
-// The run of lines, from `k` upward, that `belongs` accepts (trimmed); each gives `piece` of it.
-template <typename Belongs, typename Piece>
-std::string join_upward_run(const std::vector<std::string_view>& lines, std::size_t k, Belongs belongs,
-                            Piece piece) {
-    std::vector<std::string_view> pieces;
-    for (std::size_t m = k + 1; m-- > 0;) {
-        const std::string_view t = js_trim(lines[m]);
-        if (!belongs(t)) break;
-        pieces.push_back(js_trim(piece(t)));
-    }
-    std::string joined;
-    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
-        if (it != pieces.rbegin()) joined += ' ';
-        joined += *it;
-    }
-    return joined;
-}
-
-// "//", "///" or "#" comment lines directly above, or above one blank line.
-DocLookup line_comments_above(const std::vector<std::string_view>& lines, std::size_t i) {
-    if (i == 0) return DocLookup::none();
-    std::size_t k = i - 1;
-    if (k >= lines.size() || js_trim(lines[k]).empty()) {
-        if (i < 2) return DocLookup::none();
-        k = i - 2;
-    }
-    if (k >= lines.size()) return DocLookup::none();
-    const std::string_view t = js_trim(lines[k]);
-    if (t.starts_with("//")) {
-        const std::string_view prefix = t.starts_with("///") ? "///" : "//";
-        return summarise_doc(join_upward_run(
-            lines, k, [&](std::string_view s) { return s.starts_with(prefix); },
-            [&](std::string_view s) { return s.substr(prefix.size()); }));
-    }
-    if (t.starts_with('#') && !t.starts_with("#!")) {
-        return summarise_doc(join_upward_run(
-            lines, k, [](std::string_view s) { return s.starts_with('#'); },
-            [](std::string_view s) { return s.substr(1); }));
-    }
-    return DocLookup::none();
-}
-
 }  // namespace
 
 DocLookup summarise_doc(std::string_view text) {
-    const std::string collapsed = WHITESPACE_RUN_RE().replace_all(text, " ");
-    const std::string_view t = js_trim(collapsed);
-    const std::uint64_t units = utf16_len(t);
-    if (units < kMinUnits) return DocLookup::none();
-    if (units <= kMaxUnits) return DocLookup::text(std::string(t));
-    const std::optional<std::string_view> head = utf16_prefix(t, kCutUnits);
-    if (!head) return DocLookup::split_surrogate();
-    std::string cut;
-    cut.reserve(head->size() + 3);
-    cut.append(*head).append("...");
-    return DocLookup::text(std::move(cut));
+    Summary summary;
+    summary.add(text);
+    return std::move(summary).finish();
+}
+
+bool DocFinder::in_run(Run run, std::size_t k) const {
+    const std::string_view t = js_trim_start(lines_[k]);
+    switch (run) {
+        case kSlashes: return t.starts_with("//");
+        case kTripleSlashes: return t.starts_with("///");
+        default: return t.starts_with('#');
+    }
+}
+
+std::size_t DocFinder::run_top(Run run, std::size_t k) {
+    std::vector<std::uint32_t>& tops = tops_[run];
+    if (tops.empty()) tops.resize(lines_.size());
+    // Up to a line whose top is known, or to the run's first line; the lines passed learn it.
+    std::size_t m = k;
+    while (tops[m] == 0 && m > 0 && in_run(run, m - 1)) --m;
+    const std::size_t top = tops[m] != 0 ? tops[m] - 1 : m;
+    for (std::size_t s = k + 1; s-- > m;) tops[s] = static_cast<std::uint32_t>(top + 1);
+    return top;
+}
+
+// "//", "///" or "#" comment lines directly above, or above one blank line; the run is read from
+// its first line down, as its summary does.
+DocLookup DocFinder::line_comments_above(std::size_t i) {
+    if (i == 0) return DocLookup::none();
+    std::size_t k = i - 1;
+    if (k >= lines_.size() || js_trim(lines_[k]).empty()) {
+        if (i < 2) return DocLookup::none();
+        k = i - 2;
+    }
+    if (k >= lines_.size()) return DocLookup::none();
+    const std::string_view t = js_trim(lines_[k]);
+    Run run;
+    std::size_t prefix;
+    if (t.starts_with("///")) {
+        run = kTripleSlashes;
+        prefix = 3;
+    } else if (t.starts_with("//")) {
+        run = kSlashes;
+        prefix = 2;
+    } else if (t.starts_with('#') && !t.starts_with("#!")) {
+        run = kHashes;
+        prefix = 1;
+    } else {
+        return DocLookup::none();
+    }
+    Summary summary;
+    const std::size_t top = run_top(run, k);
+    for (std::size_t m = top; m <= k && !summary.full(); ++m) {
+        if (m > top) summary.add(" ");
+        summary.add(js_trim(js_trim(lines_[m]).substr(prefix)));
+    }
+    return std::move(summary).finish();
+}
+
+DocLookup DocFinder::look_up(std::size_t i) {
+    if (auto found = python_docstring(lines_, i)) return std::move(*found);
+    if (auto found = block_comment_above(lines_, i)) return std::move(*found);
+    return line_comments_above(i);
+}
+
+DocLookup DocFinder::find(std::size_t line_index) {
+    if (const auto known = found_.find(line_index); known != found_.end()) return known->second;
+    return found_.emplace(line_index, look_up(line_index)).first->second;
 }
 
 DocLookup doc_for_symbol(const std::vector<std::string_view>& lines, std::size_t line_index) {
-    if (auto found = python_docstring(lines, line_index)) return std::move(*found);
-    if (auto found = block_comment_above(lines, line_index)) return std::move(*found);
-    return line_comments_above(lines, line_index);
+    return DocFinder(lines).find(line_index);
 }
 
 }  // namespace tarnid

@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "js/patterns.h"
-#include "js/regex.h"
-#include "js/text.h"
-
 namespace tarnid {
 
 std::optional<TSNode> field_child(TSNode node, std::string_view name) {
@@ -44,24 +40,6 @@ std::string strip_quotes(std::string_view text) {
         if (c != '"' && c != '\'') out.push_back(c);
     }
     return out;
-}
-
-std::size_t declaration_line(const std::vector<std::string_view>& lines, std::size_t start,
-                             std::optional<std::size_t> end) {
-    if (lines.empty()) return start;
-    std::size_t window_end = start + 40;
-    if (end && *end < window_end) window_end = *end;
-    window_end = std::min(window_end, lines.size() - 1);
-    if (window_end < start) return start;
-    // Parenthesis depth keeps a multi-line decorator's arguments from counting as the declaration.
-    std::int64_t depth = 0;
-    for (std::size_t i = start; i <= window_end; ++i) {
-        const std::string_view line = lines[i];
-        if (depth == 0 && !js_trim(line).empty() && !DECORATOR_LINE_RE().is_match(line)) return i;
-        depth += std::count(line.begin(), line.end(), '(') - std::count(line.begin(), line.end(), ')');
-        if (depth < 0) depth = 0;
-    }
-    return start;
 }
 
 }  // namespace tarnid

@@ -1,11 +1,9 @@
 #pragma once
-// Small tree and text operations the outline stages and the symbol records share.
-#include <cstddef>
+// Small tree and text operations the outline stages share.
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <tree_sitter/api.h>
 
@@ -19,10 +17,5 @@ std::optional<TSNode> field_child(TSNode node, std::string_view name);
 
 // The text without any quotation mark or apostrophe (backticks stay).
 std::string strip_quotes(std::string_view text);
-
-// The 0-based index of a declaration's own first line, past blank and decorator lines, looked for
-// from index `start` within 40 lines (and not past `end`).
-std::size_t declaration_line(const std::vector<std::string_view>& lines, std::size_t start,
-                             std::optional<std::size_t> end);
 
 }  // namespace tarnid

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "js/patterns.h"
 #include "js/text.h"
-#include "textutil/outline_helpers.h"
+#include "textutil/capped_text.h"
 
 namespace tarnid {
 
@@ -18,36 +19,9 @@ constexpr std::size_t kMemberScanLines = 60;
 constexpr std::array<std::string_view, 10> kNotMembers = {"if",  "do",    "for",   "std",    "else",
                                                           "case", "while", "catch", "switch", "return"};
 
-std::int64_t paren_balance(std::string_view text) {
-    std::int64_t depth = 0;
-    for (char c : text) {
-        if (c == '(') ++depth;
-        else if (c == ')') --depth;
-    }
-    return depth;
-}
-
-// A parameter list left open continues on the following lines, each trimmed and joined by one
-// space; an empty line or the eighth appended line ends it.
-void append_continuation(const std::vector<std::string_view>& lines, std::size_t i, std::string& text) {
-    std::int64_t depth = paren_balance(text);
-    std::size_t appended = 0;
-    for (std::size_t j = i + 1; depth > 0 && j < lines.size(); ++j) {
-        if (lines[j].empty()) break;
-        text += ' ';
-        text += js_trim(lines[j]);
-        if (++appended == kMaxContinuationLines) break;
-        depth += paren_balance(lines[j]);
-    }
-}
-
 bool takes_continuation(std::string_view kind) { return kind == "function" || kind == "method"; }
 
 bool takes_member_list(std::string_view kind) { return kind == "type" || kind == "struct" || kind == "interface"; }
-
-void erase_first_match(std::string& text, const JsRegex& re) {
-    if (const std::optional<RegexSpan> m = re.find(text)) text.erase(m->start, m->size());
-}
 
 }  // namespace
 
@@ -107,52 +81,81 @@ MemberNames member_names(const std::vector<std::string_view>& lines, std::size_t
     return out;
 }
 
-bool cap_units(std::string& text, std::uint64_t max_units, std::uint64_t keep_units, std::string_view marker) {
-    if (utf16_len(text) <= max_units) return true;
-    const std::optional<std::string_view> kept = utf16_prefix(text, keep_units);
-    if (!kept) return false;
-    text.resize(kept->size());
-    text += marker;
-    return true;
+std::size_t SignatureMaker::KeyHash::operator()(const Key& k) const noexcept {
+    const std::size_t h = std::hash<std::size_t>{}(k.line);
+    return h ^ (k.reading + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
 }
 
-SignatureOutcome declaration_signature(const std::vector<std::string_view>& lines, std::string_view kind,
-                                       std::uint32_t line, std::optional<std::uint32_t> end_line) {
+std::string_view SignatureMaker::head(std::size_t i, bool continued, std::string& joined) {
+    std::string_view text = js_trim(lines_[i]);
+    if (continued) {
+        // A parameter list left open continues on the following lines, each trimmed and joined
+        // by one space; an empty line or the eighth appended line ends it.
+        joined.assign(text);
+        std::int64_t depth = lines_.paren_balance(i);
+        std::size_t appended = 0;
+        for (std::size_t j = i + 1; depth > 0 && j < lines_.size(); ++j) {
+            if (lines_[j].empty()) break;
+            joined += ' ';
+            joined += js_trim(lines_[j]);
+            if (++appended == kMaxContinuationLines) break;
+            depth += lines_.paren_balance(j);
+        }
+        text = joined;
+    }
+    text = cut_before_body(text);
+    if (const std::optional<RegexSpan> m = TRAILING_OPENER_RE().find(text)) text = text.substr(0, m->start);
+    return js_trim_end(text);
+}
+
+SignatureOutcome SignatureMaker::make(std::size_t i, std::size_t reading) {
+    std::string joined;
+    if (reading >= kMembersFrom) {
+        const MemberNames members = member_names(lines_.lines(), i + 1, reading - kMembersFrom);
+        if (members.names.empty()) return make(i, kPlain);
+        std::string without_export;
+        std::string without_heritage;
+        std::string_view declared = head(i, false, joined);
+        declared = EXPORT_PREFIX_RE().remove_first(declared, without_export);
+        declared = HERITAGE_CLAUSE_RE().remove_first(declared, without_heritage);
+        CappedText text(kMemberSignatureMaxUnits);
+        text.append(declared);
+        text.append(" { ");
+        for (std::size_t k = 0; k < members.names.size(); ++k) {
+            if (k > 0) text.append(", ");
+            text.append(members.names[k]);
+        }
+        if (members.more) text.append(", \u2026");
+        text.append(" }");
+        std::optional<std::string> capped = std::move(text).finish(kMemberSignatureKeepUnits, "\u2026}");
+        if (!capped) return {std::nullopt, true};
+        return {std::move(capped), false};
+    }
+    CappedText text(kSignatureMaxUnits);
+    text.append(head(i, reading == kContinued, joined));
+    std::optional<std::string> capped = std::move(text).finish(kSignatureKeepUnits, "...");
+    if (!capped) return {std::nullopt, true};
+    if (capped->empty()) return {};
+    return {std::move(capped), false};
+}
+
+SignatureOutcome SignatureMaker::signature(std::string_view kind, std::uint32_t line,
+                                           std::optional<std::uint32_t> end_line) {
     if (line == 0) return {};  // no line before the first; outlines never make one
     std::optional<std::size_t> end_index;
     if (end_line) end_index = *end_line == 0 ? 0 : std::size_t{*end_line} - 1;
-    const std::size_t i = declaration_line(lines, std::size_t{line} - 1, end_index);
-    if (i >= lines.size() || lines[i].empty()) return {};
+    const std::size_t i = declaration_line(lines_, std::size_t{line} - 1, end_index);
+    if (i >= lines_.size() || lines_[i].empty()) return {};
 
-    std::string text(js_trim(lines[i]));
-    if (takes_continuation(kind) && !text.empty()) append_continuation(lines, i, text);
-    text.resize(cut_before_body(text).size());
-    if (const std::optional<RegexSpan> m = TRAILING_OPENER_RE().find(text)) text.resize(m->start);
-    text.resize(js_trim_end(text).size());
-
+    // A function whose line leaves no parenthesis open reads it as every other kind does.
+    std::size_t reading = kPlain;
+    if (takes_continuation(kind) && lines_.paren_balance(i) > 0) reading = kContinued;
     if (takes_member_list(kind) && end_index && *end_index > i) {
-        const std::size_t last = std::min({i + kMemberScanLines, *end_index, lines.size() - 1});
-        const MemberNames members = member_names(lines, i + 1, last);
-        if (!members.names.empty()) {
-            erase_first_match(text, EXPORT_PREFIX_RE());
-            erase_first_match(text, HERITAGE_CLAUSE_RE());
-            text += " { ";
-            for (std::size_t k = 0; k < members.names.size(); ++k) {
-                if (k > 0) text += ", ";
-                text += members.names[k];
-            }
-            if (members.more) text += ", \u2026";
-            text += " }";
-            if (!cap_units(text, kMemberSignatureMaxUnits, kMemberSignatureKeepUnits, "\u2026}")) {
-                return {std::nullopt, true};
-            }
-            return {std::move(text), false};
-        }
+        reading = kMembersFrom + std::min({i + kMemberScanLines, *end_index, lines_.size() - 1});
     }
-
-    if (!cap_units(text, kSignatureMaxUnits, kSignatureKeepUnits, "...")) return {std::nullopt, true};
-    if (text.empty()) return {};
-    return {std::move(text), false};
+    const Key key{i, reading};
+    if (const auto found = made_.find(key); found != made_.end()) return found->second;
+    return made_.emplace(key, make(i, reading)).first->second;
 }
 
 }  // namespace tarnid

@@ -7,7 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "textutil/line_facts.h"
 
 namespace tarnid {
 
@@ -23,9 +26,39 @@ inline constexpr std::uint64_t kMemberSignatureMaxUnits = 140;
 inline constexpr std::uint64_t kMemberSignatureKeepUnits = 137;
 inline constexpr std::size_t kMaxMemberNames = 8;
 
-// The summary of a declaration of `kind` on 1-based `line` (to `end_line`) of `lines`.
-SignatureOutcome declaration_signature(const std::vector<std::string_view>& lines, std::string_view kind,
-                                       std::uint32_t line, std::optional<std::uint32_t> end_line);
+// The summaries of the declarations of one file. A summary depends only on the declaration line
+// it is made from, the kind's way of reading it, and for a member list the last line scanned; the
+// declarations that share those share one summary, so a line that holds thousands of them (a
+// minified bundle) is read once, not once per declaration.
+class SignatureMaker {
+public:
+    // `lines` must outlive the maker.
+    explicit SignatureMaker(const std::vector<std::string_view>& lines) : lines_(lines) {}
+
+    // The summary of a declaration of `kind` on 1-based `line` (to `end_line`).
+    SignatureOutcome signature(std::string_view kind, std::uint32_t line, std::optional<std::uint32_t> end_line);
+
+private:
+    struct Key {
+        std::size_t line;    // the declaration line
+        std::size_t reading; // kPlain, kContinued, or kMembersFrom + the last member line
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const noexcept;
+    };
+    static constexpr std::size_t kPlain = 0;
+    static constexpr std::size_t kContinued = 1;
+    static constexpr std::size_t kMembersFrom = 2;
+
+    SignatureOutcome make(std::size_t i, std::size_t reading);
+    // The declaration line trimmed (and continued), cut before its body, without its trailing
+    // opener: a view of the line, or of `joined` when continuation lines were appended.
+    std::string_view head(std::size_t i, bool continued, std::string& joined);
+
+    LineFacts lines_;
+    std::unordered_map<Key, SignatureOutcome, KeyHash> made_;
+};
 
 // The text before the first "{" at parenthesis and bracket depth 0 or below that does not follow
 // a ":" (a "{" after ":" opens a type and is passed over whole), end-trimmed; the whole text when
@@ -39,9 +72,5 @@ struct MemberNames {
     bool more = false;
 };
 MemberNames member_names(const std::vector<std::string_view>& lines, std::size_t first, std::size_t last);
-
-// Keeps `text` when it is at most `max_units` long; otherwise replaces it by its first
-// `keep_units` code units and `marker`. False when that cut would split a surrogate pair.
-bool cap_units(std::string& text, std::uint64_t max_units, std::uint64_t keep_units, std::string_view marker);
 
 }  // namespace tarnid

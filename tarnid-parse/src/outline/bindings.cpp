@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <functional>
-#include <iterator>
 #include <utility>
 
 #include "js/patterns.h"
@@ -141,22 +139,11 @@ void read_binding_match(const TSQueryMatch& match, const std::vector<unsigned ch
 
 }  // namespace
 
-std::size_t ScopeFinder::NodeHash::operator()(const TSNode& n) const noexcept {
-    return std::hash<const void*>{}(n.id) ^ (static_cast<std::size_t>(n.context[0]) << 1);
-}
-
-bool ScopeFinder::NodeEqual::operator()(const TSNode& a, const TSNode& b) const noexcept {
-    return a.id == b.id && a.tree == b.tree && std::equal(std::begin(a.context), std::end(a.context), b.context);
-}
-
 std::optional<TSNode> ScopeFinder::enclosing_scope(TSNode node) {
-    for (TSNode at = node;;) {
-        auto [it, added] = parents_.try_emplace(at);
-        if (added) it->second = ts_node_parent(at);
-        at = it->second;
-        if (ts_node_is_null(at)) return std::nullopt;
+    for (TSNode at = links_.parent(node); !ts_node_is_null(at); at = links_.parent(at)) {
         if (kind_in(ts_node_type(at), kScopeKinds)) return at;
     }
+    return std::nullopt;
 }
 
 void insert_binding(BindingMap& map, std::string_view key, std::string_view value) {
@@ -168,7 +155,8 @@ void insert_binding(BindingMap& map, std::string_view key, std::string_view valu
     }
 }
 
-BindingCollector::BindingCollector(const TSQuery* query) : roles_(ts_query_capture_count(query)) {
+BindingCollector::BindingCollector(const TSQuery* query, NodeLinks& links)
+    : roles_(ts_query_capture_count(query)), scopes_(links) {
     for (std::uint32_t id = 0; id < roles_.size(); ++id) {
         std::uint32_t length = 0;
         const char* name = ts_query_capture_name_for_id(query, id, &length);

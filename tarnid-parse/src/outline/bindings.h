@@ -11,6 +11,7 @@
 
 #include <tree_sitter/api.h>
 
+#include "analysis/node_links.h"
 #include "textutil/text_index.h"
 #include "tables.h"
 
@@ -26,21 +27,14 @@ struct BindingTable {
     std::unordered_map<std::string, std::vector<std::string>, StringHash, std::equal_to<>> spread_sources;
 };
 
-// The nearest proper ancestor that opens a function scope, for many nodes of one tree: each parent
-// is found once (the runtime finds a parent by descending from the root), so the nodes of one
-// function share their ancestors.
+// The nearest proper ancestor that opens a function scope, for the nodes of one tree.
 class ScopeFinder {
 public:
+    explicit ScopeFinder(NodeLinks& links) noexcept : links_(links) {}
     std::optional<TSNode> enclosing_scope(TSNode node);
 
 private:
-    struct NodeHash {
-        std::size_t operator()(const TSNode& n) const noexcept;
-    };
-    struct NodeEqual {
-        bool operator()(const TSNode& a, const TSNode& b) const noexcept;
-    };
-    std::unordered_map<TSNode, TSNode, NodeHash, NodeEqual> parents_;
+    NodeLinks& links_;
 };
 
 // A first value sticks; a later different value makes the key conflicting for good.
@@ -51,7 +45,7 @@ void insert_binding(BindingMap& map, std::string_view key, std::string_view valu
 class BindingCollector {
 public:
     // `query` holds the binding patterns (and may hold others: only their matches are added).
-    explicit BindingCollector(const TSQuery* query);
+    BindingCollector(const TSQuery* query, NodeLinks& links);
     void add(const TSQueryMatch& match, const TextIndex& index);
     BindingTable finish();
 

@@ -39,7 +39,7 @@ void add_calls(const OutlineInput& in, const HeldMatches& matches, const Binding
     std::vector<CallRecord> calls;
     std::unordered_set<std::string> seen;
     std::string seen_key;
-    ScopeFinder scopes;
+    ScopeFinder scopes(in.links);
 
     for (std::size_t m = 0; m < matches.matches.size() && calls.size() < kMaxCallRecords; ++m) {
         const TSQueryCapture* captures = matches.captures.data() + matches.matches[m].first;

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "analysis/context.h"
 #include "analysis/parse.h"
 #include "support/samples.h"
+#include "ts_handles.h"
 
 namespace tarnid {
 namespace {
@@ -75,8 +78,29 @@ std::vector<Source> sources() {
                                          << ", got " << (ts_node_is_null(actual) ? "null" : ts_node_type(actual));
 }
 
+// Every visible node in pre-order, with the runtime's answers for it.
+struct Expected {
+    TSNode node;
+    TSNode parent;
+    TSNode prev_named;
+    TSNode next;
+};
+
+std::vector<Expected> expected_links(TSNode root) {
+    std::vector<Expected> out;
+    CursorHandle cursor(root);
+    for (bool more = true; more;) {
+        const TSNode node = ts_tree_cursor_current_node(cursor.get());
+        out.push_back({node, ts_node_parent(node), ts_node_prev_named_sibling(node), ts_node_next_sibling(node)});
+        if (ts_tree_cursor_goto_first_child(cursor.get())) continue;
+        while (more && !ts_tree_cursor_goto_next_sibling(cursor.get())) more = ts_tree_cursor_goto_parent(cursor.get());
+    }
+    return out;
+}
+
 TEST(NodeLinks, EveryNodeGetsTheRuntimesParentAndSiblings) {
     AnalysisContext context;
+    std::mt19937 random(5);
     std::size_t error_nodes = 0;
     std::size_t missing_nodes = 0;
     for (const Source& source : sources()) {
@@ -84,30 +108,30 @@ TEST(NodeLinks, EveryNodeGetsTheRuntimesParentAndSiblings) {
         const ParseOutcome parsed = parse_text(context, source.language, index);
         ASSERT_TRUE(parsed.tree) << source.label;
         const TSNode root = ts_tree_root_node(parsed.tree.get());
-        NodeLinks links(root);
-        TSTreeCursor cursor = ts_tree_cursor_new(root);
-        std::size_t visited = 0;
-        for (bool more = true; more;) {
-            const TSNode node = ts_tree_cursor_current_node(&cursor);
-            error_nodes += ts_node_is_error(node);
-            missing_nodes += ts_node_is_missing(node);
-            ++visited;
-            ASSERT_TRUE(same(ts_node_parent(node), links.parent(node))) << source.label << ": parent of "
-                                                                        << ts_node_type(node) << " #" << visited;
-            ASSERT_TRUE(same(ts_node_prev_named_sibling(node), links.prev_named_sibling(node)))
-                << source.label << ": previous named sibling of " << ts_node_type(node) << " #" << visited;
-            ASSERT_TRUE(same(ts_node_next_sibling(node), links.next_sibling(node)))
-                << source.label << ": next sibling of " << ts_node_type(node) << " #" << visited;
-            if (ts_tree_cursor_goto_first_child(&cursor)) continue;
-            while (!ts_tree_cursor_goto_next_sibling(&cursor)) {
-                if (!ts_tree_cursor_goto_parent(&cursor)) {
-                    more = false;
-                    break;
-                }
-            }
+        std::vector<Expected> expected = expected_links(root);
+        ASSERT_GT(expected.size(), 10u) << source.label;
+        std::size_t runtime_nodes = 0;  // empty nodes and anonymous leaves
+        for (const Expected& e : expected) {
+            error_nodes += ts_node_is_error(e.node);
+            missing_nodes += ts_node_is_missing(e.node);
+            runtime_nodes += ts_node_start_byte(e.node) == ts_node_end_byte(e.node) ||
+                             (!ts_node_is_named(e.node) && ts_node_child_count(e.node) == 0);
         }
-        ts_tree_cursor_delete(&cursor);
-        EXPECT_GT(visited, 10u) << source.label;
+        // Look-ups in document order (as the outline makes them), backwards, and in any order.
+        for (const char* order : {"document", "backwards", "shuffled"}) {
+            if (order[0] == 'b') std::reverse(expected.begin(), expected.end());
+            if (order[0] == 's') std::shuffle(expected.begin(), expected.end(), random);
+            NodeLinks links(root);
+            for (const Expected& e : expected) {
+                const std::string where = source.label + ", " + order + " order: " + ts_node_type(e.node) + " at " +
+                                          std::to_string(ts_node_start_byte(e.node));
+                ASSERT_TRUE(same(e.parent, links.parent(e.node))) << where << ", parent";
+                ASSERT_TRUE(same(e.prev_named, links.prev_named_sibling(e.node))) << where << ", previous named sibling";
+                ASSERT_TRUE(same(e.next, links.next_sibling(e.node))) << where << ", next sibling";
+            }
+            // Every other node is found below the nodes listed before, whatever the order.
+            EXPECT_EQ(links.runtime_lookups(), 3 * runtime_nodes) << source.label << ", " << order << " order";
+        }
     }
     // The broken sources do reach the runtime's rules for error and (empty) missing nodes.
     EXPECT_GT(error_nodes, 10u);

@@ -180,8 +180,14 @@ BindingTable BindingCollector::finish() {
     return std::move(table_);
 }
 
-std::string resolve_receiver(const BindingTable& table, TSNode receiver, const TextIndex& index,
-                             ScopeFinder& scopes) {
+ReceiverResolver::ReceiverResolver(const BindingTable& table, NodeLinks& links) : table_(table), scopes_(links) {
+    // A key is the scope's key, a colon and the name; the scope's key holds no colon.
+    for (const auto& [key, value] : table.bindings) bound_names_.insert(std::string_view(key).substr(key.find(':') + 1));
+    for (const auto& [key, value] : table.spread_sources)
+        bound_names_.insert(std::string_view(key).substr(key.find(':') + 1));
+}
+
+std::string ReceiverResolver::describe(TSNode receiver, const TextIndex& index) {
     const std::string_view kind = ts_node_type(receiver);
     const std::string_view text = node_text(index, receiver);
 
@@ -211,31 +217,48 @@ std::string resolve_receiver(const BindingTable& table, TSNode receiver, const T
     }
 
     if (described.starts_with("this.")) {
-        const auto it = table.field_bindings.find(std::string_view(described).substr(5));
-        if (it != table.field_bindings.end() && it->second) return *it->second;
+        const auto it = table_.field_bindings.find(std::string_view(described).substr(5));
+        if (it != table_.field_bindings.end() && it->second) return *it->second;
         return described;
     }
+    if (!bound_names_.contains(described)) return described;
+    return walk_out(scopes_.enclosing_scope(receiver), described);
+}
 
+std::string ReceiverResolver::walk_out(std::optional<TSNode> scope, const std::string& described) {
+    std::string first_key;
     std::string key;
-    for (std::optional<TSNode> scope = scopes.enclosing_scope(receiver);; scope = scopes.enclosing_scope(*scope)) {
+    std::string found;
+    for (;; scope = scopes_.enclosing_scope(*scope)) {
         key.clear();
         append_scope_key(key, scope);
         key += ':';
         key += described;
-        if (const auto it = table.bindings.find(key); it != table.bindings.end()) {
-            return it->second ? *it->second : described;
+        if (first_key.empty()) first_key = key;
+        if (const auto it = walks_.find(key); it != walks_.end()) {
+            found = it->second;
+            break;
         }
-        if (const auto it = table.spread_sources.find(key); it != table.spread_sources.end()) {
-            std::string joined = "{";
+        if (const auto it = table_.bindings.find(key); it != table_.bindings.end()) {
+            found = it->second ? *it->second : described;
+            break;
+        }
+        if (const auto it = table_.spread_sources.find(key); it != table_.spread_sources.end()) {
+            found = "{";
             for (std::size_t i = 0; i < it->second.size(); ++i) {
-                if (i) joined += ',';
-                joined += it->second[i];
+                if (i) found += ',';
+                found += it->second[i];
             }
-            joined += '}';
-            return joined;
+            found += '}';
+            break;
         }
-        if (!scope) return described;
+        if (!scope) {
+            found = described;
+            break;
+        }
     }
+    walks_.emplace(std::move(first_key), found);
+    return found;
 }
 
 }  // namespace tarnid

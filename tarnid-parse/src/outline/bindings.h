@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <tree_sitter/api.h>
@@ -61,9 +62,22 @@ private:
     std::vector<PendingAlias> pending_;
 };
 
-// The description of a member call's receiver node, resolved through the table; `scopes` serves
-// the receivers of one tree.
-std::string resolve_receiver(const BindingTable& table, TSNode receiver, const TextIndex& index,
-                             ScopeFinder& scopes);
+// Describes the receivers of one file's member calls through its binding table. The outward walk
+// from a receiver's scope stops at the first scope that binds its name: a name no scope binds
+// needs no walk, and what the walk from a scope found is kept for later receivers, whose walks
+// (from scopes nested in it) stop there.
+class ReceiverResolver {
+public:
+    ReceiverResolver(const BindingTable& table, NodeLinks& links);
+    std::string describe(TSNode receiver, const TextIndex& index);
+
+private:
+    std::string walk_out(std::optional<TSNode> scope, const std::string& described);
+
+    const BindingTable& table_;
+    ScopeFinder scopes_;
+    std::unordered_set<std::string_view> bound_names_;  // the names in the table's keys
+    std::unordered_map<std::string, std::string> walks_;  // a walk's first key: what it found
+};
 
 }  // namespace tarnid

@@ -28,4 +28,17 @@ using QueryHandle = std::unique_ptr<TSQuery, QueryDeleter>;
 using QueryCursorHandle = std::unique_ptr<TSQueryCursor, QueryCursorDeleter>;
 using LanguageHandle = std::unique_ptr<const TSLanguage, LanguageDeleter>;
 
+// A tree cursor (a value type in the runtime's interface) deleted with its scope.
+class CursorHandle {
+public:
+    explicit CursorHandle(TSNode node) : cursor_(ts_tree_cursor_new(node)) {}
+    ~CursorHandle() { ts_tree_cursor_delete(&cursor_); }
+    CursorHandle(const CursorHandle&) = delete;
+    CursorHandle& operator=(const CursorHandle&) = delete;
+    TSTreeCursor* get() noexcept { return &cursor_; }
+
+private:
+    TSTreeCursor cursor_;
+};
+
 }  // namespace tarnid

@@ -43,7 +43,8 @@ Walked walk_first(const char* language, const std::string& text, const char* kin
     if (!parsed.tree) return walked;
     const auto statement = find_kind(ts_tree_root_node(parsed.tree.get()), kind);
     EXPECT_TRUE(statement) << language << ": no " << kind << " in " << text;
-    if (statement) collect_imports(index, *statement, language, walked.specifiers, walked.type_only);
+    NodeLinks links(ts_tree_root_node(parsed.tree.get()));
+    if (statement) collect_imports(index, links, *statement, language, walked.specifiers, walked.type_only);
     return walked;
 }
 
@@ -198,13 +199,14 @@ TEST(ImportClauses, BraceListTakesAliasesAndSkipsEmptyPieces) {
     const ParseOutcome parsed = parse_text(context, "scala", index);
     ASSERT_TRUE(parsed.tree);
     const TSNode root = ts_tree_root_node(parsed.tree.get());
+    NodeLinks links(root);
     std::vector<std::string> specifiers;
     std::vector<std::string> type_only;
-    collect_imports(index, ts_node_named_child(root, 0), "solidity", specifiers, type_only);
+    collect_imports(index, links, ts_node_named_child(root, 0), "solidity", specifiers, type_only);
     EXPECT_EQ(specifiers, (std::vector<std::string>{"A", "C", "D => E"}));
     // Without braces the walk descends, and solidity has no other rule.
     specifiers.clear();
-    collect_imports(index, ts_node_named_child(root, 1), "solidity", specifiers, type_only);
+    collect_imports(index, links, ts_node_named_child(root, 1), "solidity", specifiers, type_only);
     EXPECT_TRUE(specifiers.empty());
     EXPECT_TRUE(type_only.empty());
 }
@@ -217,15 +219,16 @@ TEST(ImportClauses, WalkerOnlyAppends) {
     ASSERT_TRUE(parsed.tree);
     const auto statement = find_kind(ts_tree_root_node(parsed.tree.get()), "import_statement");
     ASSERT_TRUE(statement);
+    NodeLinks links(ts_tree_root_node(parsed.tree.get()));
     std::vector<std::string> specifiers = {"kept"};
     std::vector<std::string> type_only = {"kept"};
-    collect_imports(index, *statement, "typescript", specifiers, type_only);
+    collect_imports(index, links, *statement, "typescript", specifiers, type_only);
     EXPECT_EQ(specifiers, (std::vector<std::string>{"kept", "a", "T"}));
     EXPECT_EQ(type_only, (std::vector<std::string>{"kept", "T"}));
     // Language names are compared exactly.
     std::vector<std::string> none;
     std::vector<std::string> none_type;
-    collect_imports(index, *statement, "TypeScript", none, none_type);
+    collect_imports(index, links, *statement, "TypeScript", none, none_type);
     EXPECT_TRUE(none.empty());
     EXPECT_TRUE(none_type.empty());
 }

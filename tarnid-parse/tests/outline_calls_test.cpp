@@ -87,6 +87,25 @@ TEST(OutlineCallsScript, ReceiversResolveThroughBindings) {
          "const r: Repo = makeRepo();\nr.find();\n",
          {"makeRepo@1", "find@2 r"}},
         {"unbound identifier stays itself", "javascript", "x.go();\n", {"go@1 x"}},
+        // Later walks from nested and sibling scopes end where earlier ones from outer scopes
+        // did, unless a scope on the way binds the name itself.
+        {"walks from nested scopes", "javascript",
+         "const api = createApi();\n"
+         "function a() {\n"
+         "  api.one();\n"
+         "  function b() {\n"
+         "    api.two();\n"
+         "    function c() {\n"
+         "      const api = other();\n"
+         "      api.three();\n"
+         "      function e() { api.six(); }\n"
+         "    }\n"
+         "  }\n"
+         "  function d() { api.four(); }\n"
+         "}\n"
+         "api.five();\n",
+         {"createApi@1", "one@3 =createApi", "two@5 =createApi", "other@7", "three@8 =other", "six@9 =other",
+          "four@12 =createApi", "five@14 =createApi"}},
     });
 }
 

@@ -3,35 +3,17 @@
 
 
 #include "driver/run_job.h"
+#include "support/samples.h"
 
 namespace tarnid {
 namespace {
 
-struct Sample {
-    const char* file;
-    const char* language;
-};
-
-const Sample kSamples[] = {
-    {"sample.c", "c"},           {"sample.go", "go"},         {"sample.tsx", "typescript"},
-    {"sample.cpp", "cpp"},       {"sample.php", "php"},       {"sample.lua", "lua"},
-    {"sample.zig", "zig"},       {"sample.css", "css"},       {"sample.vue", "vue"},
-    {"sample.elm", "elm"},       {"sample.swift", "swift"},   {"sample.scala", "scala"},
-    {"sample.ml", "ocaml"},      {"sample.el", "elisp"},      {"sample.jl", "julia"},
-    {"sample.py", "python"},     {"sample.kt", "kotlin"},     {"sample.ex", "elixir"},
-    {"sample.tla", "tlaplus"},   {"sample.sol", "solidity"},  {"sample.js", "javascript"},
-    {"sample.rs", "rust"},       {"Sample.java", "java"},     {"sample.rb", "ruby"},
-    {"sample.dart", "dart"},     {"sample.sh", "bash"},       {"sample.m", "objc"},
-    {"sample.html", "html"},     {"sample.json", "json"},     {"sample.toml", "toml"},
-    {"sample.yaml", "yaml"},     {"sample.cs", "csharp"},     {"sample.res", "rescript"},
-};
-
 TEST(Samples, EveryGrammarGivesAnOutlinedAnswerWithItsMinhashBlocks) {
     AnalysisContext context;
-    for (const Sample& s : kSamples) {
+    for (const testing::SampleFile& s : testing::kSampleFiles) {
         Job job;
         job.id = 1;
-        job.absPath = std::string(TARNID_TEST_DATA) + "/samples/" + s.file;
+        job.absPath = testing::sample_path(s);
         job.relPath = s.file;
         job.language = s.language;
         job.wantDocSummaries = true;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <memory>
 #include <random>
 #include <string>
 #include <tuple>
@@ -49,10 +51,17 @@ OutlineEntry entry(std::string name, std::uint32_t line, std::optional<std::uint
     return e;
 }
 
-// One parsed file; runs the stage for any job language in one context.
+// One parsed file; runs the stage for any job language in one context, its own or one the caller
+// keeps (so that grammars and patterns are compiled once for many files).
 class Source {
+    std::unique_ptr<AnalysisContext> owned_;
+
 public:
-    Source(std::string_view path_language, std::string text) : text_(std::move(text)) {
+    Source(std::string_view path_language, std::string text) : Source(path_language, std::move(text), nullptr) {}
+    Source(std::string_view path_language, std::string text, AnalysisContext* shared)
+        : owned_(shared ? nullptr : std::make_unique<AnalysisContext>()),
+          context(shared ? *shared : *owned_),
+          text_(std::move(text)) {
         index_ = build_text_index(text_);
         ParseOutcome parsed = parse_text(context, path_language, index_);
         tree_ = std::move(parsed.tree);
@@ -82,7 +91,55 @@ public:
         return o;
     }
 
-    AnalysisContext context;
+    // The plain rule, entry by entry: each qualifying entry's slice tokenized on its own.
+    Outcome run_each_alone(std::string_view job_language, const std::vector<OutlineEntry>& entries) {
+        Outcome o;
+        std::vector<OffsetPair> spans;
+        if (job_language == "typescript" || job_language == "javascript") {
+            auto found = regex_literal_spans(*grammar_, tree_.get());
+            EXPECT_TRUE(found) << "the oracle takes a path grammar with regex literals";
+            if (found) spans = std::move(*found);
+            map_unit_ranges(index_, spans);
+            std::stable_sort(spans.begin(), spans.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        }
+        std::vector<std::size_t> starts = {0};
+        for (const std::string_view line : raw_lines_) starts.push_back(starts.back() + line.size() + 1);
+        const std::size_t n = raw_lines_.size();
+        std::vector<std::string_view> tokens;
+        for (const OutlineEntry& e : entries) {
+            const std::uint32_t end = e.end_line.value_or(e.line);
+            if (end < e.line || end - e.line < 5) continue;
+            const std::size_t s = starts[std::min<std::size_t>(static_cast<std::uint32_t>(e.line - 1), n)];
+            const std::size_t end_start = starts[std::min<std::size_t>(end, n)];
+            const std::size_t limit = std::max(end_start == 0 ? 0 : end_start - 1, s);
+            const std::string_view slice = s >= text_.size() ? std::string_view()
+                                                             : std::string_view(text_).substr(s, std::min(limit, text_.size()) - s);
+            std::vector<SliceSpan> slice_spans;
+            for (const auto& [start, stop] : spans) {
+                if (start < s || start > limit || stop > limit) continue;
+                if (!slice_spans.empty() && slice_spans.back().start == start - s) {
+                    slice_spans.back().end = stop - s;
+                } else {
+                    slice_spans.push_back({start - s, stop - s});
+                }
+            }
+            tokenize_slice(token_pattern_for(context, job_language), job_language == "lua", slice, slice_spans, tokens);
+            if (tokens.size() < 8) continue;
+            TokenSignature signature;
+            signature.name = e.name;
+            signature.line = e.line;
+            signature.end_line = end;
+            signature.offset = o.body.size();
+            signature.length = 512;
+            for (const std::uint32_t v : minhash_signature(context.minhash_seeds, tokens)) {
+                for (int k = 0; k < 4; ++k) o.body.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+            }
+            o.result.tokenSignatures.push_back(std::move(signature));
+        }
+        return o;
+    }
+
+    AnalysisContext& context;
 
 private:
     std::string text_;
@@ -415,6 +472,76 @@ TEST(TokenSignatures, BlocksFollowOutlineOrderWithoutGaps) {
     EXPECT_EQ(o.block(0), block_of(first));
     EXPECT_EQ(o.block(1), block_of(second));
     EXPECT_EQ(o.block(2), block_of(outer));
+}
+
+TEST(TokenSignatures, OverlappingEntriesEqualEachSliceTokenizedAlone) {
+    // Lines of pieces that open or close comments, strings, templates, triple quotes, Lua long
+    // comments and regex literals, so that tokens cross line starts and ends: the slices of
+    // nested, overlapping and repeated entries start and end inside them.
+    const std::vector<std::string> pieces = {
+        "/*", "*/", "//", "#", "--", "--[[", "]]", "--[=[", "]=]", "(*", "*)", "{-", "-}", "<!--", "-->",
+        "\"", "'", "`", R"(""")", "'''", "\\", "x = /a+[/]b/g;", "/", "/ 2 /", "{", "}", "(", ")",
+        "function f(a) {", "return", "if", "é", "\xF0\x9F\x98\x80", "1.5e3", "0x1F", "a_1", "$b",
+        " ", "\t", "\r", "\xC2\xA0"};
+    std::mt19937 random(17);
+    const auto text_of = [&](std::size_t lines) {
+        std::string text;
+        for (std::size_t l = 0; l < lines; ++l) {
+            for (std::size_t k = random() % 7; k > 0; --k) text += pieces[random() % pieces.size()] + " ";
+            text += random() % 9 == 0 ? "\r\n" : "\n";
+        }
+        return text;
+    };
+    // Nested runs (each inside the one before), overlapping ones, a repeat, an open one and ones
+    // that run past the last line.
+    const auto entries_for = [&](std::uint32_t lines) {
+        std::vector<OutlineEntry> out;
+        std::uint32_t line = 1 + random() % 3;
+        std::uint32_t end = lines + random() % 3;
+        while (line + 5 <= end) {
+            out.push_back(entry("n" + std::to_string(out.size()), line, end));
+            line += random() % 3;
+            end -= random() % 3;
+        }
+        for (int k = 0; k < 6; ++k) {
+            const std::uint32_t first = 1 + random() % lines;
+            out.push_back(entry("o" + std::to_string(k), first, first + 3 + random() % 12));
+        }
+        out.push_back(out[random() % out.size()]);
+        out.insert(out.begin() + random() % out.size(), entry("open", 2, std::nullopt));
+        return out;
+    };
+    struct Pair {
+        const char* path_language;
+        const char* job_language;
+    };
+    const Pair pairs[] = {{"javascript", "javascript"}, {"typescript", "typescript"}, {"javascript", "typescript"},
+                          {"python", "python"},         {"lua", "lua"},               {"c", "c"},
+                          {"python", "ocaml"},          {"python", "html"},           {"python", "sql"},
+                          {"python", "elm"},            {"python", "css"},            {"python", "markdown"}};
+    std::size_t signed_entries = 0;
+    AnalysisContext context;
+    for (int round = 0; round < 40; ++round) {
+        const std::uint32_t lines = 8 + random() % 40;
+        const std::string text = text_of(lines);
+        for (const Pair& p : pairs) {
+            Source source(p.path_language, text, &context);
+            const std::vector<OutlineEntry> entries = entries_for(lines);
+            const auto shared = source.run(p.job_language, entries);
+            const auto alone = source.run_each_alone(p.job_language, entries);
+            ASSERT_FALSE(shared.decline);
+            ASSERT_EQ(shared.result.tokenSignatures.size(), alone.result.tokenSignatures.size())
+                << p.job_language << " round " << round;
+            for (std::size_t i = 0; i < alone.result.tokenSignatures.size(); ++i) {
+                const TokenSignature& a = alone.result.tokenSignatures[i];
+                const TokenSignature& b = shared.result.tokenSignatures[i];
+                ASSERT_EQ(std::tie(a.name, a.line, a.end_line, a.offset), std::tie(b.name, b.line, b.end_line, b.offset));
+            }
+            ASSERT_EQ(shared.body, alone.body) << p.job_language << " round " << round << ":\n" << text;
+            signed_entries += alone.result.tokenSignatures.size();
+        }
+    }
+    EXPECT_GT(signed_entries, 2000u);
 }
 
 TEST(TokenSignatures, LuaRuleFollowsTheJobLanguage) {

@@ -1,5 +1,6 @@
 #include "clone/minhash.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -52,13 +53,23 @@ FoldFn pick_fold() {
     return fold_scalar;
 }
 
-MinhashValues signature_with(FoldFn fold, const MinhashSeeds& seeds, std::span<const std::string_view> tokens) {
-    MinhashValues slots;
-    slots.fill(0xFFFFFFFFu);
+void fold_with(FoldFn fold, const MinhashSeeds& seeds, std::span<const std::string_view> tokens,
+               MinhashValues& slots) {
     for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
         fold(shingle_hash(tokens[i], tokens[i + 1], tokens[i + 2]), seeds.data(), slots.data());
     }
+}
+
+MinhashValues signature_with(FoldFn fold, const MinhashSeeds& seeds, std::span<const std::string_view> tokens) {
+    MinhashValues slots;
+    slots.fill(0xFFFFFFFFu);
+    fold_with(fold, seeds, tokens, slots);
     return slots;
+}
+
+FoldFn best_fold() {
+    static const FoldFn fold = pick_fold();
+    return fold;
 }
 
 }  // namespace
@@ -87,8 +98,15 @@ std::uint32_t shingle_hash(std::string_view t0, std::string_view t1, std::string
 }
 
 MinhashValues minhash_signature(const MinhashSeeds& seeds, std::span<const std::string_view> tokens) {
-    static const FoldFn fold = pick_fold();
-    return signature_with(fold, seeds, tokens);
+    return signature_with(best_fold(), seeds, tokens);
+}
+
+void minhash_fold(const MinhashSeeds& seeds, std::span<const std::string_view> tokens, MinhashValues& slots) {
+    fold_with(best_fold(), seeds, tokens, slots);
+}
+
+void minhash_merge(MinhashValues& slots, const MinhashValues& other) noexcept {
+    for (std::size_t j = 0; j < kSlots; ++j) slots[j] = std::min(slots[j], other[j]);
 }
 
 MinhashValues minhash_signature_scalar(const MinhashSeeds& seeds, std::span<const std::string_view> tokens) {

@@ -29,6 +29,13 @@ std::uint32_t shingle_hash(std::string_view t0, std::string_view t1, std::string
 // stream has fewer than three tokens. Uses vector instructions where the processor has them.
 MinhashValues minhash_signature(const MinhashSeeds& seeds, std::span<const std::string_view> tokens);
 
+// Folds the shingles of `tokens` (every run of three) into `slots`, slot by slot the smaller value:
+// a stream's signature is the fold of its parts, wherever they overlap by two tokens.
+void minhash_fold(const MinhashSeeds& seeds, std::span<const std::string_view> tokens, MinhashValues& slots);
+
+// Slot by slot the smaller value: the signature of the union of two sets of shingles.
+void minhash_merge(MinhashValues& slots, const MinhashValues& other) noexcept;
+
 // The same, one slot at a time: the reference the vector form must equal.
 MinhashValues minhash_signature_scalar(const MinhashSeeds& seeds, std::span<const std::string_view> tokens);
 

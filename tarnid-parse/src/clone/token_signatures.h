@@ -14,6 +14,7 @@
 
 #include "analysis/context.h"
 #include "analysis/grammar_registry.h"
+#include "clone/slice_tokenizer.h"
 #include "result/result.h"
 #include "result/outline_types.h"
 #include "textutil/text_index.h"
@@ -21,9 +22,6 @@
 namespace tarnid {
 
 struct TokenPattern;
-
-// (start, end): code units from the parser, or UTF-8 byte offsets after map_unit_ranges.
-using OffsetPair = std::pair<std::uint32_t, std::uint32_t>;
 
 // A regular-expression literal inside one slice, in bytes from the slice's start.
 struct SliceSpan {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <functional>
-#include <iterator>
 #include <utility>
 
 #include "js/patterns.h"
@@ -141,22 +139,11 @@ void read_binding_match(const TSQueryMatch& match, const std::vector<unsigned ch
 
 }  // namespace
 
-std::size_t ScopeFinder::NodeHash::operator()(const TSNode& n) const noexcept {
-    return std::hash<const void*>{}(n.id) ^ (static_cast<std::size_t>(n.context[0]) << 1);
-}
-
-bool ScopeFinder::NodeEqual::operator()(const TSNode& a, const TSNode& b) const noexcept {
-    return a.id == b.id && a.tree == b.tree && std::equal(std::begin(a.context), std::end(a.context), b.context);
-}
-
 std::optional<TSNode> ScopeFinder::enclosing_scope(TSNode node) {
-    for (TSNode at = node;;) {
-        auto [it, added] = parents_.try_emplace(at);
-        if (added) it->second = ts_node_parent(at);
-        at = it->second;
-        if (ts_node_is_null(at)) return std::nullopt;
+    for (TSNode at = links_.parent(node); !ts_node_is_null(at); at = links_.parent(at)) {
         if (kind_in(ts_node_type(at), kScopeKinds)) return at;
     }
+    return std::nullopt;
 }
 
 void insert_binding(BindingMap& map, std::string_view key, std::string_view value) {
@@ -168,7 +155,8 @@ void insert_binding(BindingMap& map, std::string_view key, std::string_view valu
     }
 }
 
-BindingCollector::BindingCollector(const TSQuery* query) : roles_(ts_query_capture_count(query)) {
+BindingCollector::BindingCollector(const TSQuery* query, NodeLinks& links)
+    : roles_(ts_query_capture_count(query)), scopes_(links) {
     for (std::uint32_t id = 0; id < roles_.size(); ++id) {
         std::uint32_t length = 0;
         const char* name = ts_query_capture_name_for_id(query, id, &length);
@@ -192,8 +180,14 @@ BindingTable BindingCollector::finish() {
     return std::move(table_);
 }
 
-std::string resolve_receiver(const BindingTable& table, TSNode receiver, const TextIndex& index,
-                             ScopeFinder& scopes) {
+ReceiverResolver::ReceiverResolver(const BindingTable& table, NodeLinks& links) : table_(table), scopes_(links) {
+    // A key is the scope's key, a colon and the name; the scope's key holds no colon.
+    for (const auto& [key, value] : table.bindings) bound_names_.insert(std::string_view(key).substr(key.find(':') + 1));
+    for (const auto& [key, value] : table.spread_sources)
+        bound_names_.insert(std::string_view(key).substr(key.find(':') + 1));
+}
+
+std::string ReceiverResolver::describe(TSNode receiver, const TextIndex& index) {
     const std::string_view kind = ts_node_type(receiver);
     const std::string_view text = node_text(index, receiver);
 
@@ -223,31 +217,48 @@ std::string resolve_receiver(const BindingTable& table, TSNode receiver, const T
     }
 
     if (described.starts_with("this.")) {
-        const auto it = table.field_bindings.find(std::string_view(described).substr(5));
-        if (it != table.field_bindings.end() && it->second) return *it->second;
+        const auto it = table_.field_bindings.find(std::string_view(described).substr(5));
+        if (it != table_.field_bindings.end() && it->second) return *it->second;
         return described;
     }
+    if (!bound_names_.contains(described)) return described;
+    return walk_out(scopes_.enclosing_scope(receiver), described);
+}
 
+std::string ReceiverResolver::walk_out(std::optional<TSNode> scope, const std::string& described) {
+    std::string first_key;
     std::string key;
-    for (std::optional<TSNode> scope = scopes.enclosing_scope(receiver);; scope = scopes.enclosing_scope(*scope)) {
+    std::string found;
+    for (;; scope = scopes_.enclosing_scope(*scope)) {
         key.clear();
         append_scope_key(key, scope);
         key += ':';
         key += described;
-        if (const auto it = table.bindings.find(key); it != table.bindings.end()) {
-            return it->second ? *it->second : described;
+        if (first_key.empty()) first_key = key;
+        if (const auto it = walks_.find(key); it != walks_.end()) {
+            found = it->second;
+            break;
         }
-        if (const auto it = table.spread_sources.find(key); it != table.spread_sources.end()) {
-            std::string joined = "{";
+        if (const auto it = table_.bindings.find(key); it != table_.bindings.end()) {
+            found = it->second ? *it->second : described;
+            break;
+        }
+        if (const auto it = table_.spread_sources.find(key); it != table_.spread_sources.end()) {
+            found = "{";
             for (std::size_t i = 0; i < it->second.size(); ++i) {
-                if (i) joined += ',';
-                joined += it->second[i];
+                if (i) found += ',';
+                found += it->second[i];
             }
-            joined += '}';
-            return joined;
+            found += '}';
+            break;
         }
-        if (!scope) return described;
+        if (!scope) {
+            found = described;
+            break;
+        }
     }
+    walks_.emplace(std::move(first_key), found);
+    return found;
 }
 
 }  // namespace tarnid

@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <tree_sitter/api.h>
 
+#include "analysis/node_links.h"
 #include "textutil/text_index.h"
 #include "tables.h"
 
@@ -26,21 +28,14 @@ struct BindingTable {
     std::unordered_map<std::string, std::vector<std::string>, StringHash, std::equal_to<>> spread_sources;
 };
 
-// The nearest proper ancestor that opens a function scope, for many nodes of one tree: each parent
-// is found once (the runtime finds a parent by descending from the root), so the nodes of one
-// function share their ancestors.
+// The nearest proper ancestor that opens a function scope, for the nodes of one tree.
 class ScopeFinder {
 public:
+    explicit ScopeFinder(NodeLinks& links) noexcept : links_(links) {}
     std::optional<TSNode> enclosing_scope(TSNode node);
 
 private:
-    struct NodeHash {
-        std::size_t operator()(const TSNode& n) const noexcept;
-    };
-    struct NodeEqual {
-        bool operator()(const TSNode& a, const TSNode& b) const noexcept;
-    };
-    std::unordered_map<TSNode, TSNode, NodeHash, NodeEqual> parents_;
+    NodeLinks& links_;
 };
 
 // A first value sticks; a later different value makes the key conflicting for good.
@@ -51,7 +46,7 @@ void insert_binding(BindingMap& map, std::string_view key, std::string_view valu
 class BindingCollector {
 public:
     // `query` holds the binding patterns (and may hold others: only their matches are added).
-    explicit BindingCollector(const TSQuery* query);
+    BindingCollector(const TSQuery* query, NodeLinks& links);
     void add(const TSQueryMatch& match, const TextIndex& index);
     BindingTable finish();
 
@@ -67,9 +62,22 @@ private:
     std::vector<PendingAlias> pending_;
 };
 
-// The description of a member call's receiver node, resolved through the table; `scopes` serves
-// the receivers of one tree.
-std::string resolve_receiver(const BindingTable& table, TSNode receiver, const TextIndex& index,
-                             ScopeFinder& scopes);
+// Describes the receivers of one file's member calls through its binding table. The outward walk
+// from a receiver's scope stops at the first scope that binds its name: a name no scope binds
+// needs no walk, and what the walk from a scope found is kept for later receivers, whose walks
+// (from scopes nested in it) stop there.
+class ReceiverResolver {
+public:
+    ReceiverResolver(const BindingTable& table, NodeLinks& links);
+    std::string describe(TSNode receiver, const TextIndex& index);
+
+private:
+    std::string walk_out(std::optional<TSNode> scope, const std::string& described);
+
+    const BindingTable& table_;
+    ScopeFinder scopes_;
+    std::unordered_set<std::string_view> bound_names_;  // the names in the table's keys
+    std::unordered_map<std::string, std::string> walks_;  // a walk's first key: what it found
+};
 
 }  // namespace tarnid

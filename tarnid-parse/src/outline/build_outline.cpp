@@ -9,14 +9,16 @@ namespace tarnid {
 
 Outline build_outline(const GrammarEntry& entry, const TextIndex& index, const TSTree* tree,
                       std::string_view language, std::string_view abs_path) {
-    const OutlineInput in{entry, index, ts_tree_root_node(tree), language, abs_path,
+    const TSNode root = ts_tree_root_node(tree);
+    NodeLinks links(root);
+    const OutlineInput in{entry, index, root, links, language, abs_path,
                           language == "typescript" || language == "javascript"};
     OutlineParts parts;
     const OutlineQuery& query = entry.outlineQuery;
     HeldMatches calls;
     HeldMatches dynamic_imports;
     std::optional<BindingCollector> bindings;
-    if (query.has_bindings) bindings.emplace(query.query.get());
+    if (query.has_bindings) bindings.emplace(query.query.get(), links);
     if (query.query) {
         // One pass: symbol and binding matches are read as they come, the others wait for its end.
         QueryCursorHandle cursor(ts_query_cursor_new());

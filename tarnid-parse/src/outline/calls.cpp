@@ -39,7 +39,7 @@ void add_calls(const OutlineInput& in, const HeldMatches& matches, const Binding
     std::vector<CallRecord> calls;
     std::unordered_set<std::string> seen;
     std::string seen_key;
-    ScopeFinder scopes;
+    ReceiverResolver receivers(table, in.links);
 
     for (std::size_t m = 0; m < matches.matches.size() && calls.size() < kMaxCallRecords; ++m) {
         const TSQueryCapture* captures = matches.captures.data() + matches.matches[m].first;
@@ -68,7 +68,7 @@ void add_calls(const OutlineInput& in, const HeldMatches& matches, const Binding
             if (!seen.insert(seen_key).second) continue;
 
             std::optional<std::string> described;
-            if (receiver) described = resolve_receiver(table, *receiver, in.index, scopes);
+            if (receiver) described = receivers.describe(*receiver, in.index);
             calls.push_back(CallRecord{std::string(name), row + 1, std::move(described)});
         }
     }

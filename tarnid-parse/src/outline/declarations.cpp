@@ -20,12 +20,12 @@ std::string_view kind_of_capture(std::string_view capture) {
 }
 
 // Decorators and attributes written above a declaration belong to its span.
-TSNode span_start(TSNode declaration) {
+TSNode span_start(NodeLinks& links, TSNode declaration) {
     TSNode start = declaration;
-    const TSNode parent = ts_node_parent(declaration);
+    const TSNode parent = links.parent(declaration);
     if (!ts_node_is_null(parent) && std::string_view(ts_node_type(parent)) == "decorated_definition") start = parent;
     for (;;) {
-        const TSNode prev = ts_node_prev_named_sibling(start);
+        const TSNode prev = links.prev_named_sibling(start);
         if (ts_node_is_null(prev)) break;
         const std::string_view kind = ts_node_type(prev);
         if (kind != "decorator" && kind != "attribute_item") break;
@@ -71,14 +71,14 @@ void read_symbol_match(const OutlineInput& in, const TSQueryMatch& match, Outlin
 
     OutlineEntry entry;
     if (!roles.kind_node) {
-        const TSNode parent = ts_node_parent(*roles.name);
+        const TSNode parent = in.links.parent(*roles.name);
         const TSNode declaration = ts_node_is_null(parent) ? *roles.name : parent;
         entry.kind = "unknown";
         entry.line = node_line(*roles.name);
         entry.end_line = node_end_line(declaration);
     } else {
         entry.kind = kind_of_capture(roles.kind_capture);
-        entry.line = node_line(span_start(*roles.kind_node));
+        entry.line = node_line(span_start(in.links, *roles.kind_node));
         entry.end_line = node_end_line(*roles.kind_node);
     }
     entry.name = node_text_owned(in.index, *roles.name);

@@ -7,6 +7,7 @@
 #include "js/patterns.h"
 #include "js/text.h"
 #include "textutil/outline_helpers.h"
+#include "ts_handles.h"
 
 namespace tarnid {
 
@@ -49,14 +50,9 @@ bool is_any(std::string_view kind, std::initializer_list<std::string_view> kinds
     return false;
 }
 
-// The walk knows each node's parent; only the statement's own is looked up (a walk from the root).
-std::string_view parent_kind(TSNode node, std::optional<TSNode> known_parent) {
-    const TSNode parent = known_parent ? *known_parent : ts_node_parent(node);
-    return ts_node_is_null(parent) ? std::string_view{} : std::string_view(ts_node_type(parent));
-}
-
 struct Walk {
     const TextIndex& index;
+    NodeLinks& links;
     Family family;
     std::vector<std::string>& specifiers;
     std::vector<std::string>& type_only;
@@ -72,6 +68,12 @@ struct Walk {
         std::string_view segment = segment_after(unquoted, separator);
         if (!extension.empty()) segment = without_suffix(segment, extension);
         push_nonempty(segment);
+    }
+
+    // The walk knows each node's parent; only the statement's own is looked up.
+    std::string_view parent_kind(TSNode node, std::optional<TSNode> known_parent) {
+        const TSNode parent = known_parent ? *known_parent : links.parent(node);
+        return ts_node_is_null(parent) ? std::string_view{} : std::string_view(ts_node_type(parent));
     }
 
     // Carries out the rule for the node, if any; false when the walk goes on into the children.
@@ -137,7 +139,7 @@ bool Walk::apply(TSNode node, std::optional<TSNode> parent) {
             return false;
         case Family::jvm:
             if (is_any(kind, {"identifier", "type_identifier", "simple_identifier"})) {
-                const TSNode next = ts_node_next_sibling(node);
+                const TSNode next = links.next_sibling(node);
                 if (!ts_node_is_null(next) && std::strcmp(ts_node_type(next), ";") != 0) return false;
                 take(text(node));
                 return true;
@@ -268,17 +270,14 @@ void Walk::walk(TSTreeCursor* cursor, std::optional<TSNode> parent) {
 
 }  // namespace
 
-void collect_imports(const TextIndex& index, TSNode statement, std::string_view language,
+void collect_imports(const TextIndex& index, NodeLinks& links, TSNode statement, std::string_view language,
                      std::vector<std::string>& specifiers, std::vector<std::string>& type_only) {
     const Family family = family_of(language);
     // Without rules every node descends and nothing is ever appended.
     if (family == Family::none || ts_node_is_null(statement)) return;
-    Walk walk{index, family, specifiers, type_only};
-    struct Cursor {
-        TSTreeCursor raw;
-        ~Cursor() { ts_tree_cursor_delete(&raw); }
-    } cursor{ts_tree_cursor_new(statement)};
-    walk.walk(&cursor.raw, std::nullopt);
+    Walk walk{index, links, family, specifiers, type_only};
+    CursorHandle cursor(statement);
+    walk.walk(cursor.get(), std::nullopt);
 }
 
 }  // namespace tarnid

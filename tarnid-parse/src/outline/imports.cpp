@@ -46,8 +46,8 @@ std::string source_by_language(const TextIndex& index, TSNode statement, std::st
 
 // An ancestor `if` whose condition mentions TYPE_CHECKING (a plain substring test, so a negated
 // or module-qualified flag counts too).
-bool under_type_checking_guard(const TextIndex& index, TSNode node) {
-    for (TSNode up = ts_node_parent(node); !ts_node_is_null(up); up = ts_node_parent(up)) {
+bool under_type_checking_guard(const TextIndex& index, NodeLinks& links, TSNode node) {
+    for (TSNode up = links.parent(node); !ts_node_is_null(up); up = links.parent(up)) {
         if (std::strcmp(ts_node_type(up), "if_statement") != 0) continue;
         const auto condition = field_child(up, "condition");
         if (condition && node_text(index, *condition).find("TYPE_CHECKING") != std::string_view::npos) return true;
@@ -64,13 +64,13 @@ std::string without_quotes_and_backticks(std::string_view text) {
 }
 
 // Names a dynamic import's result is destructured into: `const { a, b: c } = await import(...)`.
-std::vector<std::string> destructured_names(const TextIndex& index, TSNode call) {
+std::vector<std::string> destructured_names(const TextIndex& index, NodeLinks& links, TSNode call) {
     std::vector<std::string> names;
-    TSNode up = ts_node_parent(call);
+    TSNode up = links.parent(call);
     while (!ts_node_is_null(up)) {
         const char* kind = ts_node_type(up);
         if (std::strcmp(kind, "variable_declarator") == 0 || std::strcmp(kind, "assignment_expression") == 0) break;
-        up = ts_node_parent(up);
+        up = links.parent(up);
     }
     if (ts_node_is_null(up)) return names;
     auto target = field_child(up, "name");
@@ -114,7 +114,7 @@ void add_import_statement(const OutlineInput& in, const SymbolMatch& match, Outl
 
     std::vector<std::string> specifiers;
     std::vector<std::string> type_only;
-    collect_imports(in.index, statement, language, specifiers, type_only);
+    collect_imports(in.index, in.links, statement, language, specifiers, type_only);
 
     std::optional<std::vector<std::string>> type_only_specifiers;
     if (language == "typescript" || language == "javascript") {
@@ -124,7 +124,7 @@ void add_import_statement(const OutlineInput& in, const SymbolMatch& match, Outl
             type_only_specifiers = std::move(type_only);
         }
     } else if (language == "python") {
-        if (TYPING_IMPORT_RE().is_match(text) || under_type_checking_guard(in.index, statement))
+        if (TYPING_IMPORT_RE().is_match(text) || under_type_checking_guard(in.index, in.links, statement))
             type_only_specifiers = specifiers;
     } else if (!type_only.empty()) {
         type_only_specifiers = std::move(type_only);
@@ -153,7 +153,7 @@ void add_dynamic_imports(const OutlineInput& in, const HeldMatches& matches, Out
         std::string source = without_quotes_and_backticks(node_text(in.index, *source_node));
         if (source.empty()) continue;
         std::vector<std::string> specifiers;
-        if (call_node) specifiers = destructured_names(in.index, *call_node);
+        if (call_node) specifiers = destructured_names(in.index, in.links, *call_node);
         parts.imports.push_back(Import{std::move(source), std::move(specifiers), std::nullopt});
     }
 }

@@ -9,6 +9,7 @@
 #include <tree_sitter/api.h>
 
 #include "analysis/grammar_registry.h"
+#include "analysis/node_links.h"
 #include "outline/bindings.h"
 #include "result/outline_types.h"
 #include "textutil/text_index.h"
@@ -19,6 +20,7 @@ struct OutlineInput {
     const GrammarEntry& entry;
     const TextIndex& index;
     TSNode root;
+    NodeLinks& links;  // parents and siblings of the tree's nodes
     std::string_view language;  // the path language
     std::string_view abs_path;
     bool script = false;  // "typescript" or "javascript"

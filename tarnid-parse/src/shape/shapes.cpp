@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "textutil/outline_helpers.h"
+#include "ts_handles.h"
 #include "wyhash.h"
 
 namespace tarnid {
@@ -15,18 +16,6 @@ namespace tarnid {
 namespace {
 
 constexpr std::string_view kAnonymous = "(anonymous)";
-
-class Cursor {
-public:
-    explicit Cursor(TSNode node) : cursor_(ts_tree_cursor_new(node)) {}
-    ~Cursor() { ts_tree_cursor_delete(&cursor_); }
-    Cursor(const Cursor&) = delete;
-    Cursor& operator=(const Cursor&) = delete;
-    TSTreeCursor* get() noexcept { return &cursor_; }
-
-private:
-    TSTreeCursor cursor_;
-};
 
 struct Candidate {
     std::string name;
@@ -74,26 +63,27 @@ bool declares_function_value(TSTreeCursor* cursor) {
     return found;
 }
 
-// Pre-order search for candidates below `node`, the cursor's current node; the cursor ends where it
-// started.
-void collect_shape_nodes(TSTreeCursor* cursor, TSNode node, std::uint32_t depth, std::vector<Candidate>& candidates,
-                         const TextIndex& index) {
+// Pre-order search for candidates below `node`, the cursor's current node, whose parent is
+// `parent` (the cursor's children of a node are its children as the runtime's parent look-up
+// sees them); the cursor ends where it started.
+void collect_shape_nodes(TSTreeCursor* cursor, TSNode node, TSNode parent, std::uint32_t depth,
+                         std::vector<Candidate>& candidates, const TextIndex& index) {
     if (depth > kShapeSearchDepth || candidates.size() >= kMaxShapes) return;
     // A node lies within the rows of its parent, so below a node too short to be a candidate no
     // node can be one either.
     if (row_span(node) < kMinShapeRowSpan) return;
     const std::string_view kind = ts_node_type(node);
     if (is_shape_kind(kind)) {
-        candidates.push_back({shape_name(index, node), shape_kind(kind), node});
+        candidates.push_back({shape_name(index, node, parent), shape_kind(kind), node});
     } else if (is_declaration_kind(kind) && declares_function_value(cursor)) {
-        candidates.push_back({shape_name(index, node), "function", node});
+        candidates.push_back({shape_name(index, node, parent), "function", node});
     }
     if (!ts_tree_cursor_goto_first_child(cursor)) return;
     do {
         // Once the list is full nothing below can be added.
         if (candidates.size() >= kMaxShapes) break;
         const TSNode child = ts_tree_cursor_current_node(cursor);
-        if (ts_node_is_named(child)) collect_shape_nodes(cursor, child, depth + 1, candidates, index);
+        if (ts_node_is_named(child)) collect_shape_nodes(cursor, child, node, depth + 1, candidates, index);
     } while (ts_tree_cursor_goto_next_sibling(cursor));
     ts_tree_cursor_goto_parent(cursor);
 }
@@ -125,11 +115,10 @@ std::string shape_kind(std::string_view node_kind) {
     return kind;
 }
 
-std::string shape_name(const TextIndex& index, TSNode node) {
+std::string shape_name(const TextIndex& index, TSNode node, TSNode parent) {
     if (const auto name = field_child(node, "name")) return node_text_owned(index, *name);
     const std::string_view kind = ts_node_type(node);
     if (is_function_value_kind(kind)) {
-        const TSNode parent = ts_node_parent(node);
         if (ts_node_is_null(parent)) return std::string(kAnonymous);
         const std::string_view parent_kind = ts_node_type(parent);
         std::optional<TSNode> label;
@@ -212,9 +201,9 @@ void write_structure(TSTreeCursor* cursor, TSNode node, std::uint32_t depth, Str
 std::vector<Shape> collect_shapes(const TextIndex& index, const TSTree* tree) {
     std::vector<Shape> shapes;
     if (tree == nullptr) return shapes;
-    Cursor cursor(ts_tree_root_node(tree));
+    CursorHandle cursor(ts_tree_root_node(tree));
     std::vector<Candidate> candidates;
-    collect_shape_nodes(cursor.get(), ts_tree_cursor_current_node(cursor.get()), 0, candidates, index);
+    collect_shape_nodes(cursor.get(), ts_tree_cursor_current_node(cursor.get()), TSNode{}, 0, candidates, index);
 
     // Candidates come in pre-order, so walking them backwards builds every nested candidate
     // before the ones around it, which then splice its string instead of walking it again.

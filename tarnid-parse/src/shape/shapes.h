@@ -39,7 +39,8 @@ std::vector<ShapeView> shape_views(const std::vector<Shape>& shapes);
 // "_specifier" (leftmost occurrence) removed once, then a leading "local_".
 std::string shape_kind(std::string_view node_kind);
 
-// The declared name of a candidate node, or "(anonymous)".
-std::string shape_name(const TextIndex& index, TSNode node);
+// The declared name of a candidate node, or "(anonymous)"; `parent` is the node's parent (a null
+// node for the root).
+std::string shape_name(const TextIndex& index, TSNode node, TSNode parent);
 
 }  // namespace tarnid

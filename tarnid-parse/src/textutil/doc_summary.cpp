@@ -17,8 +17,9 @@ constexpr std::uint64_t kCutUnits = 77;
 // A docstring that does not close on its first line is read this many lines further.
 constexpr std::size_t kDocstringLines = 9;
 
-// A summary made as its text arrives: each white-space run becomes one space, the ends are
-// trimmed, and once more than 80 units have arrived nothing that follows can change the answer.
+// A summary made as its text arrives: each white-space run (JavaScript's set, as the white-space
+// run pattern matches it) becomes one space, the ends are trimmed, and once more than 80 units have
+// arrived nothing that follows can change the answer.
 class Summary {
 public:
     void add(std::string_view text) {

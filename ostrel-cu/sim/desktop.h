@@ -150,6 +150,9 @@ private:
     Json toJSON(const AXAnyValue& value);
     platform::RunningApplication snapshot(const App& app);
     const Display* mainDisplay();
+    // Between the window system's bottom-left space and global top-left points (the same flip
+    // either way).
+    Rect flipped(const Rect& rect);
 
     // A platform call the scenario made slow ("latencyMs") waits here, outside the lock.
     void simulateLatency(const std::string& call);
@@ -164,6 +167,9 @@ private:
     void pressEffect(Node& node);
     void focusNode(Node& node);
     std::optional<std::uint64_t> hitTest(Point at, std::optional<Pid> onlyPid, std::uint32_t* windowNumber);
+    // The application window a mouse event at this point reaches, if any; *windowNumber gets the
+    // number of whichever window takes it, the program's own included.
+    std::optional<std::uint32_t> windowTakingMouse(Point at, std::optional<Pid> onlyPid, std::uint32_t* windowNumber);
     void applyEvent(const CGEventRef& event, std::optional<Pid> targetPid);
     void applyKey(const CGEventRef& event, std::optional<Pid> targetPid);
     bool isEditable(const Node& node);

@@ -1,6 +1,6 @@
 // Input on the simulated desktop: the event tap, events posted by the program, the user's own
-// events, and what they do (clicks hit the front-most window's deepest element; keys edit the
-// focused text).
+// events, and what they do (clicks hit the deepest element of the front-most window that takes the
+// mouse; keys edit the focused text).
 #include <algorithm>
 #include <stdexcept>
 
@@ -177,7 +177,8 @@ void Desktop::applyEvent(const CGEventRef& event, std::optional<Pid> targetPid) 
     const std::optional<std::uint64_t> hit = hitTest(event->location(), targetPid, &windowNumber);
     if (press) {
         if (type == kCGEventLeftMouseDown) pressedNode_ = hit;
-        Json entry = {{"kind", "hit"}, {"event", eventJSON(event)}, {"target", nullptr}};
+        Json entry = {{"kind", "hit"}, {"event", eventJSON(event)}, {"target", nullptr},
+                      {"window", windowNumber != 0 ? Json(windowNumber) : Json()}};
         if (hit) {
             Node& target = nodes_.at(*hit);
             entry["target"] = describeNode(target);

@@ -111,14 +111,10 @@ Image Desktop::composeLocked(const Rect& area, int width, int height, const Comp
         context.setStrokeColor(Color{0, 0, 0, 0.45});
         context.strokeRect(makeRect(frame.minX() + 0.5, frame.minY() + 0.5, frame.width() - 1, frame.height() - 1));
     };
-    const Display* primary = mainDisplay();
-    const double top = primary ? primary->bounds.maxY() : 0;
     const auto drawHost = [&](const WindowServerRecord& record) {
         std::lock_guard lock(record.mutex);
         if (what.capture && record.sharingType == WindowSharingType::none) return;
-        const Rect frame = makeRect(record.frame.minX(), top - record.frame.maxY(), record.frame.width(),
-                                    record.frame.height());
-        context.drawImage(frame, record.backing);
+        context.drawImage(flipped(record.frame), record.backing);
     };
     std::vector<std::shared_ptr<WindowServerRecord>> hosts;
     for (const auto& weak : hostWindows_) {

@@ -206,6 +206,7 @@ struct ScenarioLoader {
         window.desktopElement = entry.value("desktop", false);
         window.sharable = entry.value("sharable", true);
         window.floating = entry.value("floating", false);
+        window.ignoresMouse = entry.value("ignoresMouse", false);
         window.color = colorFrom(entry.value("color", Json()), 0x4070a0 + (window.number * 0x1f3b) % 0x7f7f7f);
         if (entry.contains("listOverrides")) window.listOverrides = entry["listOverrides"];
 

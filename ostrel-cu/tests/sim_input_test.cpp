@@ -1,0 +1,97 @@
+// The simulated desktop's input side behaves like the real one where the program relies on it:
+// clicks pass through windows that ignore the mouse.
+#include <gtest/gtest.h>
+
+#include "platform/accessibility.h"
+#include "platform/events.h"
+#include "platform/window.h"
+#include "sim/control.h"
+#include "sim_fixture.h"
+
+namespace {
+
+using namespace testsupport;
+using namespace platform;
+using Json = nlohmann::json;
+
+// A heads-up window of the front application that ignores the mouse lies over the back
+// application's window.
+constexpr const char* kDesk = R"({
+  "displays": [{"id": 1, "bounds": [0, 0, 1000, 800], "scale": 2, "main": true}],
+  "frontmost": 50,
+  "apps": [
+    {"pid": 50, "bundleId": "com.example.front", "name": "Front", "windows": [
+      {"number": 500, "title": "Heads-up", "frame": [0, 0, 300, 300], "ignoresMouse": true, "color": "#00ff00"},
+      {"number": 501, "title": "Field", "frame": [600, 0, 300, 200], "children": [
+        {"id": "text", "role": "AXTextField", "value": "", "frame": [610, 30, 200, 30], "focused": true}]}]},
+    {"pid": 60, "bundleId": "com.example.back", "name": "Back", "windows": [
+      {"number": 600, "title": "Behind", "frame": [0, 0, 500, 500], "color": "#3366cc", "children": [
+        {"id": "under", "role": "AXCheckBox", "value": 0, "frame": [100, 100, 100, 40], "actions": ["AXPress"]}]}]}
+  ]
+})";
+
+class SimInput : public SimTest {
+protected:
+    void SetUp() override {
+        SimTest::SetUp();
+        use(desktopFrom(kDesk));
+    }
+
+    void user(const Json& command) { sim::applyControlCommand(desktop(), command); }
+    Json attribute(Pid pid, const std::string& key, const std::string& name) {
+        return desktop().attributeJSON(pid, key, name).value_or(Json("(none)"));
+    }
+};
+
+TEST_F(SimInput, ClicksPassThroughWindowsThatIgnoreTheMouse) {
+    // The heads-up window of the front application lies over the checkbox of the one behind.
+    user({{"cmd", "click"}, {"x", 150}, {"y", 120}});
+    EXPECT_EQ(attribute(60, "under", "AXValue"), 1);
+    EXPECT_EQ(desktop().frontmostPid(), 60);
+    const auto hits = journalOf("hit");
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0]["window"], 600);
+    EXPECT_EQ(hits[0]["target"]["element"], "under");
+
+    // One of the program's own windows above it takes the click unless it ignores the mouse; the
+    // system-wide look-up of the element there answers the same way.
+    struct Case {
+        bool ignores;
+        bool reachesBelow;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.ignores ? "ignores the mouse" : "takes the mouse");
+        use(desktopFrom(kDesk));
+        // 96 points square around (148, 128) in the window system's bottom-left space.
+        auto window = Window::create(makeRect(100, 800 - 176, 96, 96), NSWindowStyleMaskBorderless,
+                                     BackingStoreType::buffered, false);
+        window->setLevel(NSScreenSaverWindowLevel);
+        window->setIgnoresMouseEvents(c.ignores);
+        window->orderFront();
+        std::optional<AXUIElement> found;
+        const AXError status = AXUIElementCopyElementAtPosition(AXUIElementCreateSystemWide(), 150, 120, found);
+        user({{"cmd", "click"}, {"x", 150}, {"y", 120}});
+        const auto hit = journalOf("hit").at(0);
+        if (c.reachesBelow) {
+            EXPECT_EQ(status, kAXErrorSuccess);
+            ASSERT_TRUE(found);
+            EXPECT_EQ(found->pid(), 60);
+            EXPECT_EQ(hit["window"], 600);
+            EXPECT_EQ(attribute(60, "under", "AXValue"), 1);
+            EXPECT_EQ(desktop().frontmostPid(), 60);
+        } else {
+            EXPECT_FALSE(found);
+            EXPECT_EQ(hit["window"], window->windowNumber());
+            EXPECT_EQ(hit["target"], nullptr);
+            EXPECT_EQ(attribute(60, "under", "AXValue"), 0);
+            EXPECT_EQ(desktop().frontmostPid(), 50);
+        }
+        // Events for one process go to it, whatever lies above.
+        for (CGEventType type : {kCGEventLeftMouseDown, kCGEventLeftMouseUp}) {
+            CGEventPostToPid(60, CGEventCreateMouseEvent(type, {150, 120}, kCGMouseButtonLeft));
+        }
+        EXPECT_EQ(attribute(60, "under", "AXValue"), c.reachesBelow ? 0 : 1);
+    }
+}
+
+}  // namespace

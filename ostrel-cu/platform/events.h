@@ -41,6 +41,7 @@ enum CGEventField : std::uint32_t {
 };
 
 using CGEventFlags = std::uint64_t;
+inline constexpr CGEventFlags kCGEventFlagMaskAlphaShift = 0x10000;
 inline constexpr CGEventFlags kCGEventFlagMaskShift = 0x20000;
 inline constexpr CGEventFlags kCGEventFlagMaskControl = 0x40000;
 inline constexpr CGEventFlags kCGEventFlagMaskAlternate = 0x80000;

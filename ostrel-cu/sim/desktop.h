@@ -176,6 +176,7 @@ private:
     void replaceSelection(Node& node, const std::u16string& text, bool deleteBackward);
     void selectAll(Node& node);
     void deliverToTaps(const CGEventRef& event);
+    void userFlagsChanged(std::uint16_t keyCode, platform::CGEventFlags flags);
     std::optional<Pid> launchLocked(const Bundle& bundle, bool activates);
     Pid instantiate(const Json& appEntry, std::optional<std::string> bundlePath);
     void setDisplaysLocked(const Json& displays);

@@ -1,6 +1,6 @@
 // Input on the simulated desktop: the event tap, events posted by the program, the user's own
-// events, and what they do (clicks hit the deepest element of the front-most window that takes the
-// mouse; keys edit the focused text).
+// events (a modifier key alone only changes the flags), and what they do (clicks hit the deepest
+// element of the front-most window that takes the mouse; keys edit the focused text).
 #include <algorithm>
 #include <stdexcept>
 
@@ -43,6 +43,30 @@ Json eventJSON(const CGEventRef& event) {
 bool hasControl(const std::u16string& text) {
     return std::any_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x20 || unit == 0x7F; });
 }
+
+constexpr std::uint16_t kCapsLock = 57;
+
+// The flag a modifier key stands for; 0 for every other key.
+CGEventFlags modifierFlag(std::uint16_t keyCode) {
+    switch (keyCode) {
+    case 54:
+    case 55: return kCGEventFlagMaskCommand;
+    case 56:
+    case 60: return kCGEventFlagMaskShift;
+    case kCapsLock: return kCGEventFlagMaskAlphaShift;
+    case 58:
+    case 61: return kCGEventFlagMaskAlternate;
+    case 59:
+    case 62: return kCGEventFlagMaskControl;
+    case 63: return kCGEventFlagMaskSecondaryFn;
+    default: return 0;
+    }
+}
+
+// The modifiers a user holds for a chord, each with its (left-hand) key, in the order they go down.
+constexpr std::pair<CGEventFlags, std::uint16_t> kHeldModifiers[] = {
+    {kCGEventFlagMaskCommand, 55}, {kCGEventFlagMaskControl, 59}, {kCGEventFlagMaskAlternate, 58},
+    {kCGEventFlagMaskShift, 56}};
 
 }  // namespace
 
@@ -146,13 +170,40 @@ void Desktop::userMouse(Point at, CGMouseButton button, bool down) {
 
 void Desktop::userMove(Point to) { userEvent(CGEventCreateMouseEvent(kCGEventMouseMoved, to, kCGMouseButtonLeft)); }
 
+void Desktop::userFlagsChanged(std::uint16_t keyCode, CGEventFlags flags) {
+    auto event = CGEventCreateKeyboardEvent(keyCode, true);
+    event->setType(kCGEventFlagsChanged);
+    event->setFlags(flags);
+    userEvent(event);
+}
+
+// A modifier key alone is no key press: going down and coming up it only changes the flags (Caps
+// Lock locks, so it reports its press alone). A chord's modifiers go down before its key and come
+// up after it.
 void Desktop::userKey(std::uint16_t keyCode, CGEventFlags flags, std::optional<std::u16string> text) {
+    if (const CGEventFlags own = modifierFlag(keyCode)) {
+        userFlagsChanged(keyCode, flags | own);
+        if (keyCode != kCapsLock) userFlagsChanged(keyCode, flags & ~own);
+        return;
+    }
+    CGEventFlags held = flags & ~(kCGEventFlagMaskCommand | kCGEventFlagMaskControl | kCGEventFlagMaskAlternate |
+                                  kCGEventFlagMaskShift);
+    for (const auto& [flag, key] : kHeldModifiers) {
+        if ((flags & flag) == 0) continue;
+        held |= flag;
+        userFlagsChanged(key, held);
+    }
     const std::u16string typed = text.value_or(keyText(keyCode, (flags & kCGEventFlagMaskShift) != 0));
     for (bool down : {true, false}) {
         auto event = CGEventCreateKeyboardEvent(keyCode, down);
         event->setFlags(flags);
         event->setUnicodeString(typed);
         userEvent(event);
+    }
+    for (auto it = std::rbegin(kHeldModifiers); it != std::rend(kHeldModifiers); ++it) {
+        if ((flags & it->first) == 0) continue;
+        held &= ~it->first;
+        userFlagsChanged(it->second, held);
     }
 }
 

@@ -1,9 +1,10 @@
 // The simulated desktop's input side behaves like the real one where the program relies on it:
-// clicks pass through windows that ignore the mouse.
+// clicks pass through windows that ignore the mouse, and modifier keys alone only change the flags.
 #include <gtest/gtest.h>
 
 #include "platform/accessibility.h"
 #include "platform/events.h"
+#include "platform/run_loop.h"
 #include "platform/window.h"
 #include "sim/control.h"
 #include "sim_fixture.h"
@@ -30,6 +31,17 @@ constexpr const char* kDesk = R"({
   ]
 })";
 
+struct Seen {
+    CGEventType type;
+    std::int64_t keyCode;
+    CGEventFlags flags;
+    bool operator==(const Seen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Seen& seen) {
+    return out << "{" << seen.type << ", " << seen.keyCode << ", " << std::hex << seen.flags << std::dec << "}";
+}
+
 class SimInput : public SimTest {
 protected:
     void SetUp() override {
@@ -41,6 +53,28 @@ protected:
     Json attribute(Pid pid, const std::string& key, const std::string& name) {
         return desktop().attributeJSON(pid, key, name).value_or(Json("(none)"));
     }
+
+    // A tap on this thread's run loop that notes every event it sees; `hold` runs in its callback.
+    CFMachPortRef listen(CGEventMask mask, std::function<void(CGEventType)> hold = {}) {
+        auto tap = CGEventTapCreate(kCGSessionEventTap, kCGHeadInsertEventTap, kCGEventTapOptionListenOnly, mask,
+                                    [this, hold](CGEventTapProxy, CGEventType type, const CGEventRef& event, void*) {
+                                        const auto code = CGEventGetIntegerValueField(event, kCGKeyboardEventKeycode);
+                                        seen_.push_back({type, code, CGEventGetFlags(event)});
+                                        if (hold) hold(type);
+                                        return event;
+                                    },
+                                    nullptr);
+        EXPECT_NE(tap, nullptr);
+        loop_.addSource(CFMachPortCreateRunLoopSource(tap, 0));
+        CGEventTapEnable(tap, true);
+        return tap;
+    }
+    void serveUntil(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+        loop_.runUntil(Clock::now() + timeout, [&] { return seen_.size() >= count; });
+    }
+
+    RunLoop loop_;
+    std::vector<Seen> seen_;  // on this thread only
 };
 
 TEST_F(SimInput, ClicksPassThroughWindowsThatIgnoreTheMouse) {
@@ -91,6 +125,62 @@ TEST_F(SimInput, ClicksPassThroughWindowsThatIgnoreTheMouse) {
             CGEventPostToPid(60, CGEventCreateMouseEvent(type, {150, 120}, kCGMouseButtonLeft));
         }
         EXPECT_EQ(attribute(60, "under", "AXValue"), c.reachesBelow ? 0 : 1);
+    }
+}
+
+TEST_F(SimInput, AModifierKeyAloneOnlyChangesTheFlags) {
+    const auto tap = listen(~CGEventMask{0});
+    // Every modifier key, Caps Lock and Function included: flag changes, never a key press.
+    for (std::uint16_t code = 54; code <= 63; ++code) {
+        seen_.clear();
+        user({{"cmd", "key"}, {"keyCode", code}});
+        serveUntil(code == 57 ? 1 : 2);
+        loop_.runUntil(Clock::now() + std::chrono::milliseconds(20));
+        ASSERT_FALSE(seen_.empty()) << code;
+        for (const Seen& event : seen_) EXPECT_EQ(event.type, kCGEventFlagsChanged) << code;
+    }
+
+    constexpr CGEventFlags cmd = kCGEventFlagMaskCommand;
+    constexpr CGEventFlags shift = kCGEventFlagMaskShift;
+    struct Case {
+        const char* name;
+        Json command;
+        std::vector<Seen> events;
+    };
+    const std::vector<Case> cases = {
+        {"shift alone: down with its flag, up without",
+         {{"cmd", "key"}, {"keyCode", 56}},
+         {{kCGEventFlagsChanged, 56, shift}, {kCGEventFlagsChanged, 56, 0}}},
+        {"right command",
+         {{"cmd", "key"}, {"keyCode", 54}},
+         {{kCGEventFlagsChanged, 54, cmd}, {kCGEventFlagsChanged, 54, 0}}},
+        {"function", {{"cmd", "key"}, {"keyCode", 63}},
+         {{kCGEventFlagsChanged, 63, kCGEventFlagMaskSecondaryFn}, {kCGEventFlagsChanged, 63, 0}}},
+        {"caps lock locks: its press alone",
+         {{"cmd", "key"}, {"keyCode", 57}},
+         {{kCGEventFlagsChanged, 57, kCGEventFlagMaskAlphaShift}}},
+        {"cmd+c: the modifier goes down first and up last",
+         {{"cmd", "key"}, {"keyCode", 8}, {"flags", cmd}},
+         {{kCGEventFlagsChanged, 55, cmd},
+          {kCGEventKeyDown, 8, cmd},
+          {kCGEventKeyUp, 8, cmd},
+          {kCGEventFlagsChanged, 55, 0}}},
+        {"cmd+shift+a: released in reverse",
+         {{"cmd", "key"}, {"keyCode", 0}, {"flags", cmd | shift}},
+         {{kCGEventFlagsChanged, 55, cmd},
+          {kCGEventFlagsChanged, 56, cmd | shift},
+          {kCGEventKeyDown, 0, cmd | shift},
+          {kCGEventKeyUp, 0, cmd | shift},
+          {kCGEventFlagsChanged, 56, cmd},
+          {kCGEventFlagsChanged, 55, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen_.clear();
+        user(c.command);
+        serveUntil(c.events.size());
+        loop_.runUntil(Clock::now() + std::chrono::milliseconds(20));
+        EXPECT_EQ(seen_, c.events);
     }
 }
 

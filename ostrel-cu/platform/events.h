@@ -123,6 +123,7 @@ using CFMachPortRef = std::shared_ptr<EventTap>;
 CFMachPortRef CGEventTapCreate(CGEventTapLocation location, CGEventTapPlacement placement,
                                CGEventTapOptions options, CGEventMask mask, CGEventTapCallBack callback,
                                void* userInfo);
+// The system's side of it: the simulated desktop answers.
 void CGEventTapEnable(const CFMachPortRef& tap, bool enable);
 // The source whose handler calls the tap's callback once per event, on the run loop it is added to.
 std::shared_ptr<RunLoopSource> CFMachPortCreateRunLoopSource(const CFMachPortRef& tap, long order);

@@ -1,6 +1,7 @@
 #pragma once
 // The simulated desktop behind the platform layer. One lock guards the whole model; callbacks into
 // the program (completions, the tap, screen observers) are run on queues, never under that lock.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -76,6 +77,7 @@ public:
     // ---- events ----
     platform::CFMachPortRef createTap(platform::CGEventMask mask, platform::CGEventTapCallBack callback,
                                       void* userInfo);
+    void enableTap(const platform::CFMachPortRef& tap, bool enable);
     void post(const CGEventRef& event);
     void postToPid(Pid pid, const CGEventRef& event);
 
@@ -211,7 +213,15 @@ private:
     float systemWideTimeout_ = 6.0f;
     std::map<std::string, int> latencyMs_;
     double hangScale_ = 1.0;  // shortens the simulated waits of unresponsive applications
-    std::vector<std::weak_ptr<platform::EventTap>> taps_;
+    // A tap as the system watches it: since when its callback holds the main thread.
+    struct TapWatch {
+        std::weak_ptr<platform::EventTap> tap;
+        std::atomic<platform::Clock::rep> callbackSince{-1};  // steady-clock ticks; -1 while none runs
+    };
+    // The system turns off a tap whose callback has held on longer than `tapTimeout_`.
+    void disableHeldTap(TapWatch& watch, platform::Clock::duration held);
+    std::vector<std::shared_ptr<TapWatch>> taps_;
+    platform::Clock::duration tapTimeout_ = std::chrono::milliseconds(1000);
     std::vector<std::function<void()>> screenObservers_;
     std::vector<std::weak_ptr<platform::WindowServerRecord>> hostWindows_;
     std::optional<std::uint64_t> pressedNode_;

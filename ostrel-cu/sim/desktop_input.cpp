@@ -1,6 +1,7 @@
-// Input on the simulated desktop: the event tap, events posted by the program, the user's own
-// events (a modifier key alone only changes the flags), and what they do (clicks hit the deepest
-// element of the front-most window that takes the mouse; keys edit the focused text).
+// Input on the simulated desktop: the event tap (which the system turns off when its callback holds
+// on too long), events posted by the program, the user's own events (a modifier key alone only
+// changes the flags), and what they do (clicks hit the deepest element of the front-most window
+// that takes the mouse; keys edit the focused text).
 #include <algorithm>
 #include <stdexcept>
 
@@ -68,6 +69,8 @@ constexpr std::pair<CGEventFlags, std::uint16_t> kHeldModifiers[] = {
     {kCGEventFlagMaskCommand, 55}, {kCGEventFlagMaskControl, 59}, {kCGEventFlagMaskAlternate, 58},
     {kCGEventFlagMaskShift, 56}};
 
+Clock::rep ticks(Clock::time_point at) { return at.time_since_epoch().count(); }
+
 }  // namespace
 
 CFMachPortRef Desktop::createTap(CGEventMask mask, CGEventTapCallBack callback, void* userInfo) {
@@ -76,16 +79,52 @@ CFMachPortRef Desktop::createTap(CGEventMask mask, CGEventTapCallBack callback, 
         journal_.record({{"kind", "tapCreate"}, {"created", false}});
         return nullptr;
     }
-    auto tap = std::make_shared<EventTap>(mask, std::move(callback), userInfo);
-    taps_.push_back(tap);
+    // The system times each callback: one that returns too late has the tap turned off.
+    auto watch = std::make_shared<TapWatch>();
+    auto timed = [desktop = weak_from_this(), watch, callback = std::move(callback)](
+                     CGEventTapProxy proxy, CGEventType type, const CGEventRef& event, void* info) {
+        const Clock::time_point start = Clock::now();
+        watch->callbackSince = ticks(start);
+        CGEventRef result = callback(proxy, type, event, info);
+        watch->callbackSince = -1;
+        const Clock::duration held = Clock::now() - start;
+        if (auto self = desktop.lock(); self && held > self->tapTimeout_) self->disableHeldTap(*watch, held);
+        return result;
+    };
+    auto tap = std::make_shared<EventTap>(mask, std::move(timed), userInfo);
+    watch->tap = tap;
+    taps_.push_back(std::move(watch));
     journal_.record({{"kind", "tapCreate"}, {"created", true}, {"mask", mask}});
     return tap;
 }
 
+void Desktop::enableTap(const CFMachPortRef& tap, bool enable) {
+    if (!tap) return;
+    tap->setEnabled(enable);
+    journal_.record({{"kind", "tapEnable"}, {"enabled", enable}});
+}
+
+void Desktop::disableHeldTap(TapWatch& watch, Clock::duration held) {
+    const auto tap = watch.tap.lock();
+    if (!tap || !tap->disableWithNotice(kCGEventTapDisabledByTimeout)) return;
+    journal_.record({{"kind", "tapDisabled"},
+                     {"notice", static_cast<std::uint32_t>(kCGEventTapDisabledByTimeout)},
+                     {"heldMs", std::chrono::duration<double, std::milli>(held).count()}});
+}
+
+// A tap whose callback is still held past the time-out is turned off before the event reaches it:
+// it misses everything until the program enables it again.
 void Desktop::deliverToTaps(const CGEventRef& event) {
-    std::erase_if(taps_, [](const auto& weak) { return weak.expired(); });
-    for (const auto& weak : taps_) {
-        if (auto tap = weak.lock()) tap->deliver(event);
+    std::erase_if(taps_, [](const auto& watch) { return watch->tap.expired(); });
+    const Clock::time_point now = Clock::now();
+    for (const auto& watch : taps_) {
+        const auto tap = watch->tap.lock();
+        if (!tap) continue;
+        if (const Clock::rep since = watch->callbackSince; since >= 0) {
+            const Clock::duration held = now - Clock::time_point(Clock::duration(since));
+            if (held > tapTimeout_) disableHeldTap(*watch, held);
+        }
+        tap->deliver(event);
     }
 }
 
@@ -119,8 +158,8 @@ void Desktop::userEvent(const CGEventRef& event) {
 void Desktop::userTapDisabled(CGEventType notice) {
     std::lock_guard lock(mutex_);
     journal_.record({{"kind", "tapDisabled"}, {"notice", static_cast<std::uint32_t>(notice)}});
-    for (const auto& weak : taps_) {
-        if (auto tap = weak.lock()) tap->disableWithNotice(notice);
+    for (const auto& watch : taps_) {
+        if (auto tap = watch->tap.lock()) tap->disableWithNotice(notice);
     }
 }
 

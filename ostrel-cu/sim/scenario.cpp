@@ -328,6 +328,9 @@ std::shared_ptr<Desktop> Desktop::fromScenario(const Json& scenario, const std::
         desktop->capture_.noContent = capture.value("noContent", false);
         desktop->capture_.delayMs = capture.value("delayMs", 0);
         desktop->hangScale_ = scenario.value("hangScale", 1.0);
+        if (scenario.contains("tapTimeoutMs")) {
+            desktop->tapTimeout_ = std::chrono::milliseconds(scenario["tapTimeoutMs"].get<int>());
+        }
         desktop->latencyMs_ = scenario.value("latencyMs", std::map<std::string, int>{});
     } catch (const nlohmann::json::exception& error) {
         throw std::runtime_error(std::string("scenario: ") + error.what());

@@ -1,6 +1,10 @@
 // The simulated desktop's input side behaves like the real one where the program relies on it:
-// clicks pass through windows that ignore the mouse, and modifier keys alone only change the flags.
+// clicks pass through windows that ignore the mouse, modifier keys alone only change the flags, and
+// the system turns off a tap whose callback holds on too long.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include "platform/accessibility.h"
 #include "platform/events.h"
@@ -182,6 +186,48 @@ TEST_F(SimInput, AModifierKeyAloneOnlyChangesTheFlags) {
         loop_.runUntil(Clock::now() + std::chrono::milliseconds(20));
         EXPECT_EQ(seen_, c.events);
     }
+}
+
+TEST_F(SimInput, TheSystemTurnsOffATapWhoseCallbackHoldsOnTooLong) {
+    // The first click's callback holds the main thread 2.5 s, past the system's 1 s.
+    std::atomic<bool> holding{false};
+    bool held = false;
+    const auto tap = listen(CGEventMask{1} << kCGEventLeftMouseDown | CGEventMask{1} << kCGEventKeyDown,
+                            [&](CGEventType type) {
+                                if (type != kCGEventLeftMouseDown || held) return;
+                                held = true;
+                                holding = true;
+                                std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+                            });
+    std::thread hand([&] {
+        user({{"cmd", "click"}, {"x", 700}, {"y", 100}});
+        while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        user({{"cmd", "key"}, {"keyCode", 53}});  // early in the hold: waits its turn
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        user({{"cmd", "key"}, {"keyCode", 36}});  // past the time-out: lost
+    });
+    serveUntil(3, std::chrono::seconds(10));
+    hand.join();
+    loop_.runUntil(Clock::now() + std::chrono::milliseconds(100));
+    EXPECT_EQ(seen_, std::vector<Seen>({{kCGEventLeftMouseDown, 0, 0},
+                                        {kCGEventKeyDown, 53, 0},
+                                        {kCGEventTapDisabledByTimeout, 0, 0}}));
+    const auto disabled = journalOf("tapDisabled");
+    ASSERT_EQ(disabled.size(), 1u);
+    EXPECT_EQ(disabled[0]["notice"], static_cast<std::uint32_t>(kCGEventTapDisabledByTimeout));
+    EXPECT_GT(disabled[0]["heldMs"].get<double>(), 1000);
+
+    // Off, it hears nothing until it is enabled again.
+    seen_.clear();
+    user({{"cmd", "key"}, {"keyCode", 48}});
+    loop_.runUntil(Clock::now() + std::chrono::milliseconds(100));
+    EXPECT_TRUE(seen_.empty());
+    CGEventTapEnable(tap, true);
+    EXPECT_EQ(journalOf("tapEnable").back()["enabled"], true);
+    user({{"cmd", "key"}, {"keyCode", 48}});
+    serveUntil(1);
+    EXPECT_EQ(seen_, std::vector<Seen>({{kCGEventKeyDown, 48, 0}}));
+    EXPECT_EQ(journalOf("tapDisabled").size(), 1u);  // quick callbacks never trip it
 }
 
 }  // namespace

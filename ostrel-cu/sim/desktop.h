@@ -130,6 +130,7 @@ public:
     std::optional<Json> attributeJSON(Pid pid, const std::string& key, const std::string& attribute);
     std::optional<Pid> frontmostPid();
     std::vector<std::uint32_t> windowOrder();
+    Point pointer();
 
 private:
     friend struct ScenarioLoader;
@@ -178,6 +179,7 @@ private:
     void replaceSelection(Node& node, const std::u16string& text, bool deleteBackward);
     void selectAll(Node& node);
     void deliverToTaps(const CGEventRef& event);
+    void followPointer(const CGEventRef& event);
     void userFlagsChanged(std::uint16_t keyCode, platform::CGEventFlags flags);
     std::optional<Pid> launchLocked(const Bundle& bundle, bool activates);
     Pid instantiate(const Json& appEntry, std::optional<std::string> bundlePath);
@@ -186,6 +188,7 @@ private:
         std::optional<std::uint32_t> onlyWindow;  // the window alone
         std::vector<std::uint32_t> excluded;
         bool capture = true;  // screen capture honours the windows' sharing; the screen shows all
+        bool pointer = false;
     };
     platform::Image composeLocked(const Rect& area, int width, int height, const Composition& what);
     void notifyScreenObservers();
@@ -222,6 +225,7 @@ private:
     void disableHeldTap(TapWatch& watch, platform::Clock::duration held);
     std::vector<std::shared_ptr<TapWatch>> taps_;
     platform::Clock::duration tapTimeout_ = std::chrono::milliseconds(1000);
+    Point pointer_;
     std::vector<std::function<void()>> screenObservers_;
     std::vector<std::weak_ptr<platform::WindowServerRecord>> hostWindows_;
     std::optional<std::uint64_t> pressedNode_;

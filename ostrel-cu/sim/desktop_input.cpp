@@ -1,7 +1,7 @@
 // Input on the simulated desktop: the event tap (which the system turns off when its callback holds
 // on too long), events posted by the program, the user's own events (a modifier key alone only
 // changes the flags), and what they do (clicks hit the deepest element of the front-most window
-// that takes the mouse; keys edit the focused text).
+// that takes the mouse; keys edit the focused text; mouse events move the pointer).
 #include <algorithm>
 #include <stdexcept>
 
@@ -69,6 +69,11 @@ constexpr std::pair<CGEventFlags, std::uint16_t> kHeldModifiers[] = {
     {kCGEventFlagMaskCommand, 55}, {kCGEventFlagMaskControl, 59}, {kCGEventFlagMaskAlternate, 58},
     {kCGEventFlagMaskShift, 56}};
 
+bool isMouseEvent(CGEventType type) {
+    return (type >= kCGEventLeftMouseDown && type <= kCGEventRightMouseDragged) ||
+           (type >= kCGEventOtherMouseDown && type <= kCGEventOtherMouseDragged);
+}
+
 Clock::rep ticks(Clock::time_point at) { return at.time_since_epoch().count(); }
 
 }  // namespace
@@ -128,6 +133,15 @@ void Desktop::deliverToTaps(const CGEventRef& event) {
     }
 }
 
+void Desktop::followPointer(const CGEventRef& event) {
+    if (isMouseEvent(event->type())) pointer_ = event->location();
+}
+
+Point Desktop::pointer() {
+    std::lock_guard lock(mutex_);
+    return pointer_;
+}
+
 // Posting needs the accessibility permission; without it the system drops the event.
 void Desktop::post(const CGEventRef& event) {
     if (!event) return;
@@ -135,6 +149,7 @@ void Desktop::post(const CGEventRef& event) {
     journal_.record({{"kind", "post"}, {"to", "hid"}, {"event", eventJSON(event)}, {"delivered", accessibility_},
                      {"ms", journal_.elapsedMs()}});
     if (!accessibility_) return;
+    followPointer(event);
     deliverToTaps(event);
     applyEvent(event, std::nullopt);
 }
@@ -151,6 +166,7 @@ void Desktop::postToPid(Pid pid, const CGEventRef& event) {
 void Desktop::userEvent(const CGEventRef& event) {
     std::lock_guard lock(mutex_);
     journal_.record({{"kind", "user"}, {"event", eventJSON(event)}, {"ms", journal_.elapsedMs()}});
+    followPointer(event);
     deliverToTaps(event);
     applyEvent(event, std::nullopt);
 }

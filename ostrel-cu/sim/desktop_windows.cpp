@@ -125,6 +125,7 @@ void Desktop::captureImage(const capture::SCContentFilter& filter, const capture
     std::optional<PlatformErrorDescription> error;
     int delay = 0;
     Composition what;
+    what.pointer = configuration.showsCursor;
     if (filter.window) what.onlyWindow = filter.window->windowID;
     for (const auto& window : filter.excludedWindows) what.excluded.push_back(window.windowID);
     {

@@ -331,6 +331,13 @@ std::shared_ptr<Desktop> Desktop::fromScenario(const Json& scenario, const std::
         if (scenario.contains("tapTimeoutMs")) {
             desktop->tapTimeout_ = std::chrono::milliseconds(scenario["tapTimeoutMs"].get<int>());
         }
+        // The pointer starts in the middle of the main display unless the scenario puts it elsewhere.
+        if (scenario.contains("pointer")) {
+            desktop->pointer_ = Point{scenario["pointer"].at(0).get<double>(), scenario["pointer"].at(1).get<double>()};
+        } else if (const Display* main = desktop->mainDisplay()) {
+            desktop->pointer_ = Point{main->bounds.minX() + main->bounds.width() / 2,
+                                      main->bounds.minY() + main->bounds.height() / 2};
+        }
         desktop->latencyMs_ = scenario.value("latencyMs", std::map<std::string, int>{});
     } catch (const nlohmann::json::exception& error) {
         throw std::runtime_error(std::string("scenario: ") + error.what());

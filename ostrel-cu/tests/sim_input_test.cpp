@@ -1,6 +1,7 @@
 // The simulated desktop's input side behaves like the real one where the program relies on it:
-// clicks pass through windows that ignore the mouse, modifier keys alone only change the flags, and
-// the system turns off a tap whose callback holds on too long.
+// clicks pass through windows that ignore the mouse, modifier keys alone only change the flags, the
+// system turns off a tap whose callback holds on too long, and the screen shows the pointer while
+// screenshots show it only when asked to.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,7 +10,9 @@
 #include "platform/accessibility.h"
 #include "platform/events.h"
 #include "platform/run_loop.h"
+#include "platform/screen_capture.h"
 #include "platform/window.h"
+#include "png_decode.h"
 #include "sim/control.h"
 #include "sim_fixture.h"
 
@@ -34,6 +37,8 @@ constexpr const char* kDesk = R"({
         {"id": "under", "role": "AXCheckBox", "value": 0, "frame": [100, 100, 100, 40], "actions": ["AXPress"]}]}]}
   ]
 })";
+
+constexpr std::uint32_t kBackground = 0x1d2433;
 
 struct Seen {
     CGEventType type;
@@ -228,6 +233,53 @@ TEST_F(SimInput, TheSystemTurnsOffATapWhoseCallbackHoldsOnTooLong) {
     serveUntil(1);
     EXPECT_EQ(seen_, std::vector<Seen>({{kCGEventKeyDown, 48, 0}}));
     EXPECT_EQ(journalOf("tapDisabled").size(), 1u);  // quick callbacks never trip it
+}
+
+TEST_F(SimInput, TheScreenShowsThePointerAndScreenshotsOnlyWhenAsked) {
+    // No windows: their titles would load fonts, whose caches only the program's end lets go of.
+    use(desktopFrom(R"({"displays": [{"id": 1, "bounds": [0, 0, 1000, 800], "scale": 2, "main": true}]})"));
+    EXPECT_EQ(desktop().pointer(), (Point{500, 400}));  // the middle of the main display at first
+    user({{"cmd", "move"}, {"x", 520}, {"y", 600}});
+    EXPECT_EQ(desktop().pointer(), (Point{520, 600}));
+    // Inside the arrow (2, 8) points below its tip, and on its white rim to the left, at scale 2.
+    const auto inside = [](const Image& image) { return rgbAt(image, 2 * 522, 2 * 608); };
+    const auto rim = [](const Image& image) { return rgbAt(image, 2 * 520 - 1, 2 * 608); };
+
+    const auto screen = desktop().renderDisplay(1);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(inside(*screen), 0x000000u);
+    EXPECT_EQ(rim(*screen), 0xffffffu);
+
+    const auto shoot = [&](bool showsCursor) {
+        capture::SCContentFilter filter;
+        filter.display = capture::SCDisplay{1, makeRect(0, 0, 1000, 800)};
+        std::optional<Image> shot;
+        Semaphore done;
+        desktop().captureImage(filter, {showsCursor, 2000, 1600}, [&](std::optional<Image> image, auto) {
+            shot = std::move(image);
+            done.signal();
+        });
+        EXPECT_TRUE(done.waitFor(std::chrono::seconds(5)));
+        return shot.value_or(Image{});
+    };
+    const Image with = shoot(true);
+    EXPECT_EQ(inside(with), 0x000000u);
+    EXPECT_EQ(rim(with), 0xffffffu);
+    const Image without = shoot(false);
+    EXPECT_EQ(inside(without), kBackground);
+    EXPECT_EQ(rim(without), kBackground);
+
+    // Mouse events posted as if from the hardware move it; those for one process and keys do not.
+    CGEventPost(kCGHIDEventTap, CGEventCreateMouseEvent(kCGEventMouseMoved, {10, 20}, kCGMouseButtonLeft));
+    EXPECT_EQ(desktop().pointer(), (Point{10, 20}));
+    CGEventPostToPid(60, CGEventCreateMouseEvent(kCGEventLeftMouseDown, {30, 40}, kCGMouseButtonLeft));
+    CGEventPost(kCGHIDEventTap, CGEventCreateKeyboardEvent(0, true));
+    EXPECT_EQ(desktop().pointer(), (Point{10, 20}));
+    user({{"cmd", "click"}, {"x", 700}, {"y", 100}});
+    EXPECT_EQ(desktop().pointer(), (Point{700, 100}));
+    // A scenario may put it elsewhere at first.
+    use(desktopFrom(R"({"pointer": [5, 6]})"));
+    EXPECT_EQ(desktop().pointer(), (Point{5, 6}));
 }
 
 }  // namespace

@@ -19,16 +19,17 @@ void EventTap::deliver(const CGEventRef& event) {
     if (source) source->signal();
 }
 
-void EventTap::disableWithNotice(CGEventType notice) {
+bool EventTap::disableWithNotice(CGEventType notice) {
     std::shared_ptr<RunLoopSource> source;
     {
         std::lock_guard lock(mutex_);
-        if (!enabled_) return;
+        if (!enabled_) return false;
         enabled_ = false;
         queue_.push_back(std::make_shared<CGEvent>(notice));
         source = source_;
     }
     if (source) source->signal();
+    return true;
 }
 
 void EventTap::setEnabled(bool enabled) {
@@ -64,10 +65,6 @@ void EventTap::drain() {
         }
         callback_(CGEventTapProxy{}, event->type(), event, userInfo_);
     }
-}
-
-void CGEventTapEnable(const CFMachPortRef& tap, bool enable) {
-    if (tap) tap->setEnabled(enable);
 }
 
 std::shared_ptr<RunLoopSource> CFMachPortCreateRunLoopSource(const CFMachPortRef& tap, long) {

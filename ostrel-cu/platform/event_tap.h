@@ -19,8 +19,8 @@ public:
     // Queues the event for the callback when the tap is enabled; a no-op otherwise.
     void deliver(const CGEventRef& event);
     void setEnabled(bool enabled);
-    // The system stops the tap and tells its callback so with the notice.
-    void disableWithNotice(CGEventType notice);
+    // The system stops the tap and tells its callback so with the notice; false when it was off.
+    bool disableWithNotice(CGEventType notice);
     bool isEnabled() const;
     std::shared_ptr<RunLoopSource> runLoopSource();
 

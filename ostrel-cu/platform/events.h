@@ -41,6 +41,7 @@ enum CGEventField : std::uint32_t {
 };
 
 using CGEventFlags = std::uint64_t;
+inline constexpr CGEventFlags kCGEventFlagMaskAlphaShift = 0x10000;
 inline constexpr CGEventFlags kCGEventFlagMaskShift = 0x20000;
 inline constexpr CGEventFlags kCGEventFlagMaskControl = 0x40000;
 inline constexpr CGEventFlags kCGEventFlagMaskAlternate = 0x80000;
@@ -122,6 +123,7 @@ using CFMachPortRef = std::shared_ptr<EventTap>;
 CFMachPortRef CGEventTapCreate(CGEventTapLocation location, CGEventTapPlacement placement,
                                CGEventTapOptions options, CGEventMask mask, CGEventTapCallBack callback,
                                void* userInfo);
+// The system's side of it: the simulated desktop answers.
 void CGEventTapEnable(const CFMachPortRef& tap, bool enable);
 // The source whose handler calls the tap's callback once per event, on the run loop it is added to.
 std::shared_ptr<RunLoopSource> CFMachPortCreateRunLoopSource(const CFMachPortRef& tap, long order);

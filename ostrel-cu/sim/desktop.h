@@ -1,6 +1,7 @@
 #pragma once
 // The simulated desktop behind the platform layer. One lock guards the whole model; callbacks into
 // the program (completions, the tap, screen observers) are run on queues, never under that lock.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -76,6 +77,7 @@ public:
     // ---- events ----
     platform::CFMachPortRef createTap(platform::CGEventMask mask, platform::CGEventTapCallBack callback,
                                       void* userInfo);
+    void enableTap(const platform::CFMachPortRef& tap, bool enable);
     void post(const CGEventRef& event);
     void postToPid(Pid pid, const CGEventRef& event);
 
@@ -128,6 +130,7 @@ public:
     std::optional<Json> attributeJSON(Pid pid, const std::string& key, const std::string& attribute);
     std::optional<Pid> frontmostPid();
     std::vector<std::uint32_t> windowOrder();
+    Point pointer();
 
 private:
     friend struct ScenarioLoader;
@@ -150,6 +153,9 @@ private:
     Json toJSON(const AXAnyValue& value);
     platform::RunningApplication snapshot(const App& app);
     const Display* mainDisplay();
+    // Between the window system's bottom-left space and global top-left points (the same flip
+    // either way).
+    Rect flipped(const Rect& rect);
 
     // A platform call the scenario made slow ("latencyMs") waits here, outside the lock.
     void simulateLatency(const std::string& call);
@@ -167,12 +173,17 @@ private:
     void pressEffect(Node& node);
     void focusNode(Node& node);
     std::optional<std::uint64_t> hitTest(Point at, std::optional<Pid> onlyPid, std::uint32_t* windowNumber);
+    // The application window a mouse event at this point reaches, if any; *windowNumber gets the
+    // number of whichever window takes it, the program's own included.
+    std::optional<std::uint32_t> windowTakingMouse(Point at, std::optional<Pid> onlyPid, std::uint32_t* windowNumber);
     void applyEvent(const CGEventRef& event, std::optional<Pid> targetPid);
     void applyKey(const CGEventRef& event, std::optional<Pid> targetPid);
     bool isEditable(const Node& node);
     void replaceSelection(Node& node, const std::u16string& text, bool deleteBackward);
     void selectAll(Node& node);
     void deliverToTaps(const CGEventRef& event);
+    void followPointer(const CGEventRef& event);
+    void userFlagsChanged(std::uint16_t keyCode, platform::CGEventFlags flags);
     std::optional<Pid> launchLocked(const Bundle& bundle, bool activates);
     Pid instantiate(const Json& appEntry, std::optional<std::string> bundlePath);
     void setDisplaysLocked(const Json& displays);
@@ -180,6 +191,7 @@ private:
         std::optional<std::uint32_t> onlyWindow;  // the window alone
         std::vector<std::uint32_t> excluded;
         bool capture = true;  // screen capture honours the windows' sharing; the screen shows all
+        bool pointer = false;
     };
     platform::Image composeLocked(const Rect& area, int width, int height, const Composition& what);
     void notifyScreenObservers();
@@ -213,7 +225,16 @@ private:
     float systemWideTimeout_ = 6.0f;
     std::map<std::string, int> latencyMs_;
     double hangScale_ = 1.0;  // shortens the simulated waits of unresponsive applications
-    std::vector<std::weak_ptr<platform::EventTap>> taps_;
+    // A tap as the system watches it: since when its callback holds the main thread.
+    struct TapWatch {
+        std::weak_ptr<platform::EventTap> tap;
+        std::atomic<platform::Clock::rep> callbackSince{-1};  // steady-clock ticks; -1 while none runs
+    };
+    // The system turns off a tap whose callback has held on longer than `tapTimeout_`.
+    void disableHeldTap(TapWatch& watch, platform::Clock::duration held);
+    std::vector<std::shared_ptr<TapWatch>> taps_;
+    platform::Clock::duration tapTimeout_ = std::chrono::milliseconds(1000);
+    Point pointer_;
     std::vector<std::function<void()>> screenObservers_;
     std::vector<std::weak_ptr<platform::WindowServerRecord>> hostWindows_;
     std::optional<std::uint64_t> pressedNode_;

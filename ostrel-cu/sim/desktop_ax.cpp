@@ -312,15 +312,10 @@ std::optional<std::uint64_t> Desktop::hitTest(Point at, std::optional<Pid> onlyP
         }
         return std::nullopt;
     };
-    for (std::uint32_t number : orderedWindows()) {
-        const Window& window = windows_.at(number);
-        if (!isOnScreen(window) || (onlyPid && window.pid != *onlyPid)) continue;
-        const Node& windowNode = nodes_.at(window.node);
-        if (!windowNode.frame || !windowNode.frame->contains(at)) continue;
-        if (windowNumber != nullptr) *windowNumber = number;
-        return deepest(windowNode).value_or(windowNode.id);
-    }
-    return std::nullopt;
+    const std::optional<std::uint32_t> number = windowTakingMouse(at, onlyPid, windowNumber);
+    if (!number) return std::nullopt;
+    const Node& windowNode = nodes_.at(windows_.at(*number).node);
+    return deepest(windowNode).value_or(windowNode.id);
 }
 
 AXError Desktop::copyElementAtPosition(const AXUIElement& element, Point at, std::optional<AXUIElement>& found) {

@@ -1,6 +1,7 @@
-// Input on the simulated desktop: the event tap, events posted by the program, the user's own
-// events, and what they do (clicks hit the front-most window's deepest element; keys edit the
-// focused text).
+// Input on the simulated desktop: the event tap (which the system turns off when its callback holds
+// on too long), events posted by the program, the user's own events (a modifier key alone only
+// changes the flags), and what they do (clicks hit the deepest element of the front-most window
+// that takes the mouse; keys edit the focused text; mouse events move the pointer).
 #include <algorithm>
 #include <stdexcept>
 
@@ -44,6 +45,37 @@ bool hasControl(const std::u16string& text) {
     return std::any_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x20 || unit == 0x7F; });
 }
 
+constexpr std::uint16_t kCapsLock = 57;
+
+// The flag a modifier key stands for; 0 for every other key.
+CGEventFlags modifierFlag(std::uint16_t keyCode) {
+    switch (keyCode) {
+    case 54:
+    case 55: return kCGEventFlagMaskCommand;
+    case 56:
+    case 60: return kCGEventFlagMaskShift;
+    case kCapsLock: return kCGEventFlagMaskAlphaShift;
+    case 58:
+    case 61: return kCGEventFlagMaskAlternate;
+    case 59:
+    case 62: return kCGEventFlagMaskControl;
+    case 63: return kCGEventFlagMaskSecondaryFn;
+    default: return 0;
+    }
+}
+
+// The modifiers a user holds for a chord, each with its (left-hand) key, in the order they go down.
+constexpr std::pair<CGEventFlags, std::uint16_t> kHeldModifiers[] = {
+    {kCGEventFlagMaskCommand, 55}, {kCGEventFlagMaskControl, 59}, {kCGEventFlagMaskAlternate, 58},
+    {kCGEventFlagMaskShift, 56}};
+
+bool isMouseEvent(CGEventType type) {
+    return (type >= kCGEventLeftMouseDown && type <= kCGEventRightMouseDragged) ||
+           (type >= kCGEventOtherMouseDown && type <= kCGEventOtherMouseDragged);
+}
+
+Clock::rep ticks(Clock::time_point at) { return at.time_since_epoch().count(); }
+
 }  // namespace
 
 CFMachPortRef Desktop::createTap(CGEventMask mask, CGEventTapCallBack callback, void* userInfo) {
@@ -52,17 +84,62 @@ CFMachPortRef Desktop::createTap(CGEventMask mask, CGEventTapCallBack callback, 
         journal_.record({{"kind", "tapCreate"}, {"created", false}});
         return nullptr;
     }
-    auto tap = std::make_shared<EventTap>(mask, std::move(callback), userInfo);
-    taps_.push_back(tap);
+    // The system times each callback: one that returns too late has the tap turned off.
+    auto watch = std::make_shared<TapWatch>();
+    auto timed = [desktop = weak_from_this(), watch, callback = std::move(callback)](
+                     CGEventTapProxy proxy, CGEventType type, const CGEventRef& event, void* info) {
+        const Clock::time_point start = Clock::now();
+        watch->callbackSince = ticks(start);
+        CGEventRef result = callback(proxy, type, event, info);
+        watch->callbackSince = -1;
+        const Clock::duration held = Clock::now() - start;
+        if (auto self = desktop.lock(); self && held > self->tapTimeout_) self->disableHeldTap(*watch, held);
+        return result;
+    };
+    auto tap = std::make_shared<EventTap>(mask, std::move(timed), userInfo);
+    watch->tap = tap;
+    taps_.push_back(std::move(watch));
     journal_.record({{"kind", "tapCreate"}, {"created", true}, {"mask", mask}});
     return tap;
 }
 
+void Desktop::enableTap(const CFMachPortRef& tap, bool enable) {
+    if (!tap) return;
+    tap->setEnabled(enable);
+    journal_.record({{"kind", "tapEnable"}, {"enabled", enable}});
+}
+
+void Desktop::disableHeldTap(TapWatch& watch, Clock::duration held) {
+    const auto tap = watch.tap.lock();
+    if (!tap || !tap->disableWithNotice(kCGEventTapDisabledByTimeout)) return;
+    journal_.record({{"kind", "tapDisabled"},
+                     {"notice", static_cast<std::uint32_t>(kCGEventTapDisabledByTimeout)},
+                     {"heldMs", std::chrono::duration<double, std::milli>(held).count()}});
+}
+
+// A tap whose callback is still held past the time-out is turned off before the event reaches it:
+// it misses everything until the program enables it again.
 void Desktop::deliverToTaps(const CGEventRef& event) {
-    std::erase_if(taps_, [](const auto& weak) { return weak.expired(); });
-    for (const auto& weak : taps_) {
-        if (auto tap = weak.lock()) tap->deliver(event);
+    std::erase_if(taps_, [](const auto& watch) { return watch->tap.expired(); });
+    const Clock::time_point now = Clock::now();
+    for (const auto& watch : taps_) {
+        const auto tap = watch->tap.lock();
+        if (!tap) continue;
+        if (const Clock::rep since = watch->callbackSince; since >= 0) {
+            const Clock::duration held = now - Clock::time_point(Clock::duration(since));
+            if (held > tapTimeout_) disableHeldTap(*watch, held);
+        }
+        tap->deliver(event);
     }
+}
+
+void Desktop::followPointer(const CGEventRef& event) {
+    if (isMouseEvent(event->type())) pointer_ = event->location();
+}
+
+Point Desktop::pointer() {
+    std::lock_guard lock(mutex_);
+    return pointer_;
 }
 
 // Posting needs the accessibility permission; without it the system drops the event.
@@ -72,6 +149,7 @@ void Desktop::post(const CGEventRef& event) {
     journal_.record({{"kind", "post"}, {"to", "hid"}, {"event", eventJSON(event)}, {"delivered", accessibility_},
                      {"ms", journal_.elapsedMs()}});
     if (!accessibility_) return;
+    followPointer(event);
     deliverToTaps(event);
     applyEvent(event, std::nullopt);
 }
@@ -88,6 +166,7 @@ void Desktop::postToPid(Pid pid, const CGEventRef& event) {
 void Desktop::userEvent(const CGEventRef& event) {
     std::lock_guard lock(mutex_);
     journal_.record({{"kind", "user"}, {"event", eventJSON(event)}, {"ms", journal_.elapsedMs()}});
+    followPointer(event);
     deliverToTaps(event);
     applyEvent(event, std::nullopt);
 }
@@ -95,8 +174,8 @@ void Desktop::userEvent(const CGEventRef& event) {
 void Desktop::userTapDisabled(CGEventType notice) {
     std::lock_guard lock(mutex_);
     journal_.record({{"kind", "tapDisabled"}, {"notice", static_cast<std::uint32_t>(notice)}});
-    for (const auto& weak : taps_) {
-        if (auto tap = weak.lock()) tap->disableWithNotice(notice);
+    for (const auto& watch : taps_) {
+        if (auto tap = watch->tap.lock()) tap->disableWithNotice(notice);
     }
 }
 
@@ -146,13 +225,40 @@ void Desktop::userMouse(Point at, CGMouseButton button, bool down) {
 
 void Desktop::userMove(Point to) { userEvent(CGEventCreateMouseEvent(kCGEventMouseMoved, to, kCGMouseButtonLeft)); }
 
+void Desktop::userFlagsChanged(std::uint16_t keyCode, CGEventFlags flags) {
+    auto event = CGEventCreateKeyboardEvent(keyCode, true);
+    event->setType(kCGEventFlagsChanged);
+    event->setFlags(flags);
+    userEvent(event);
+}
+
+// A modifier key alone is no key press: going down and coming up it only changes the flags (Caps
+// Lock locks, so it reports its press alone). A chord's modifiers go down before its key and come
+// up after it.
 void Desktop::userKey(std::uint16_t keyCode, CGEventFlags flags, std::optional<std::u16string> text) {
+    if (const CGEventFlags own = modifierFlag(keyCode)) {
+        userFlagsChanged(keyCode, flags | own);
+        if (keyCode != kCapsLock) userFlagsChanged(keyCode, flags & ~own);
+        return;
+    }
+    CGEventFlags held = flags & ~(kCGEventFlagMaskCommand | kCGEventFlagMaskControl | kCGEventFlagMaskAlternate |
+                                  kCGEventFlagMaskShift);
+    for (const auto& [flag, key] : kHeldModifiers) {
+        if ((flags & flag) == 0) continue;
+        held |= flag;
+        userFlagsChanged(key, held);
+    }
     const std::u16string typed = text.value_or(keyText(keyCode, (flags & kCGEventFlagMaskShift) != 0));
     for (bool down : {true, false}) {
         auto event = CGEventCreateKeyboardEvent(keyCode, down);
         event->setFlags(flags);
         event->setUnicodeString(typed);
         userEvent(event);
+    }
+    for (auto it = std::rbegin(kHeldModifiers); it != std::rend(kHeldModifiers); ++it) {
+        if ((flags & it->first) == 0) continue;
+        held &= ~it->first;
+        userFlagsChanged(it->second, held);
     }
 }
 
@@ -177,7 +283,8 @@ void Desktop::applyEvent(const CGEventRef& event, std::optional<Pid> targetPid) 
     const std::optional<std::uint64_t> hit = hitTest(event->location(), targetPid, &windowNumber);
     if (press) {
         if (type == kCGEventLeftMouseDown) pressedNode_ = hit;
-        Json entry = {{"kind", "hit"}, {"event", eventJSON(event)}, {"target", nullptr}};
+        Json entry = {{"kind", "hit"}, {"event", eventJSON(event)}, {"target", nullptr},
+                      {"window", windowNumber != 0 ? Json(windowNumber) : Json()}};
         if (hit) {
             Node& target = nodes_.at(*hit);
             entry["target"] = describeNode(target);

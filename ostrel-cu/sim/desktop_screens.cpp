@@ -49,16 +49,19 @@ void Desktop::addScreenParametersObserver(std::function<void()> handler) {
     screenObservers_.push_back(std::move(handler));
 }
 
+// The window system counts y upwards from the primary screen's bottom edge.
+Rect Desktop::flipped(const Rect& rect) {
+    const Display* primary = mainDisplay();
+    const double top = primary ? primary->bounds.maxY() : 0;
+    return platform::makeRect(rect.minX(), top - rect.maxY(), rect.width(), rect.height());
+}
+
 std::vector<platform::Screen> Desktop::screens() {
     std::lock_guard lock(mutex_);
     std::vector<platform::Screen> out;
-    const Display* primary = mainDisplay();
-    const double top = primary ? primary->bounds.maxY() : 0;
     for (const Display& display : displays_) {
         platform::Screen screen;
-        // The window system counts y upwards from the primary screen's bottom edge.
-        screen.frame = platform::makeRect(display.bounds.minX(), top - display.bounds.maxY(),
-                                          display.bounds.width(), display.bounds.height());
+        screen.frame = flipped(display.bounds);
         screen.backingScaleFactor = display.scale;
         screen.screenNumber = display.id;
         out.push_back(screen);

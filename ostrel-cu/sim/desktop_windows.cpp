@@ -1,5 +1,5 @@
-// The simulated window server: the window list and screen capture (windows drawn as coloured
-// rectangles over the desktop's background).
+// The simulated window server: the window list, which window takes a mouse event, and screen
+// capture (windows drawn as coloured rectangles over the desktop's background).
 #include <algorithm>
 #include <cmath>
 
@@ -51,6 +51,34 @@ std::vector<Json> Desktop::windowList(std::uint32_t options) {
     return entries;
 }
 
+// Windows that ignore the mouse (the program's overlay among them) let it through. The program's
+// windows stack with the applications' by level, in front of those of their own level; events for
+// one process and look-ups in one application see that application's windows only.
+std::optional<std::uint32_t> Desktop::windowTakingMouse(Point at, std::optional<Pid> onlyPid,
+                                                        std::uint32_t* windowNumber) {
+    std::optional<std::pair<int, std::uint32_t>> host;  // level and number of the program's window there
+    if (!onlyPid) {
+        for (const auto& weak : hostWindows_) {
+            const auto record = weak.lock();
+            if (!record) continue;
+            std::lock_guard recordLock(record->mutex);
+            if (!record->visible || record->ignoresMouseEvents || !flipped(record->frame).contains(at)) continue;
+            if (!host || record->level > host->first) host = {record->level, record->number};
+        }
+    }
+    for (std::uint32_t number : orderedWindows()) {
+        const Window& window = windows_.at(number);
+        if (host && host->first >= window.layer) break;
+        if (!isOnScreen(window) || window.ignoresMouse || (onlyPid && window.pid != *onlyPid)) continue;
+        const Node& windowNode = nodes_.at(window.node);
+        if (!windowNode.frame || !windowNode.frame->contains(at)) continue;
+        if (windowNumber != nullptr) *windowNumber = number;
+        return number;
+    }
+    if (host && windowNumber != nullptr) *windowNumber = host->second;
+    return std::nullopt;
+}
+
 void Desktop::shareableContent(
     bool excludingDesktopWindows, bool onScreenWindowsOnly,
     std::function<void(std::optional<capture::SCShareableContent>, std::optional<PlatformErrorDescription>)> completion) {
@@ -76,15 +104,12 @@ void Desktop::shareableContent(
                 content->windows.push_back({number, nodes_.at(window.node).frame.value_or(Rect{}), window.pid});
             }
             // The program's own windows are shareable content too while they are on screen.
-            const double top = mainDisplay() ? mainDisplay()->bounds.maxY() : 0;
             for (const auto& weak : hostWindows_) {
                 const auto record = weak.lock();
                 if (!record) continue;
                 std::lock_guard recordLock(record->mutex);
                 if (onScreenWindowsOnly && !record->visible) continue;
-                const Rect frame = makeRect(record->frame.minX(), top - record->frame.maxY(), record->frame.width(),
-                                            record->frame.height());
-                content->windows.push_back({record->number, frame, std::nullopt});
+                content->windows.push_back({record->number, flipped(record->frame), std::nullopt});
             }
         }
     }
@@ -100,6 +125,7 @@ void Desktop::captureImage(const capture::SCContentFilter& filter, const capture
     std::optional<PlatformErrorDescription> error;
     int delay = 0;
     Composition what;
+    what.pointer = configuration.showsCursor;
     if (filter.window) what.onlyWindow = filter.window->windowID;
     for (const auto& window : filter.excludedWindows) what.excluded.push_back(window.windowID);
     {

@@ -50,6 +50,7 @@ struct Window {
     bool desktopElement = false;
     bool sharable = true;
     bool floating = false;  // stays in front of the other windows of its layer
+    bool ignoresMouse = false;  // clicks pass through it to whatever lies beneath
     std::uint32_t color = 0x8899aa;
     Json listOverrides = Json::object();  // merged into its window-list entry; null removes a key
 };

@@ -1,6 +1,6 @@
 // The simulated window server's pixels: the desktop background, the applications' windows back to
 // front (background, title bar, frame, and each visible element as a rectangle with its title or
-// value), then the program's own windows from their backing stores.
+// value), the program's own windows from their backing stores, and on top the mouse pointer.
 #include <algorithm>
 #include <cmath>
 
@@ -33,6 +33,29 @@ bool isHidden(const Node& node) {
     return number != nullptr && number->value != 0;
 }
 
+// The arrow pointer, its tip on the point: black with a white rim, in points.
+void drawPointer(GraphicsContext& context, Point tip) {
+    static constexpr Point kArrow[] = {{0, 0}, {0, 17}, {4, 13}, {7, 19.5}, {9.5, 18.5}, {6.5, 12}, {12, 12}};
+    context.saveGState();
+    context.translateCTM(tip.x, tip.y);
+    for (const bool rim : {true, false}) {
+        context.beginPath();
+        context.moveToPoint(kArrow[0].x, kArrow[0].y);
+        for (std::size_t i = 1; i < std::size(kArrow); ++i) context.addLineToPoint(kArrow[i].x, kArrow[i].y);
+        context.closePath();
+        if (rim) {
+            context.setLineJoin(LineJoin::round);
+            context.setLineWidth(2);
+            context.setStrokeColor(whiteColor());
+            context.strokePath();
+        } else {
+            context.setFillColor(Color{0, 0, 0, 1});
+            context.fillPath();
+        }
+    }
+    context.restoreGState();
+}
+
 void drawLabel(GraphicsContext& context, const std::string& text, const Rect& box, double size) {
     if (text.empty() || box.height() < size * 0.8) return;
     context.saveGState();
@@ -58,6 +81,7 @@ std::optional<Image> Desktop::renderDisplay(std::uint32_t displayId) {
         const int height = static_cast<int>(display.bounds.height() * display.scale);
         Composition screen;
         screen.capture = false;
+        screen.pointer = true;
         return composeLocked(display.bounds, width, height, screen);
     }
     return std::nullopt;
@@ -111,26 +135,26 @@ Image Desktop::composeLocked(const Rect& area, int width, int height, const Comp
         context.setStrokeColor(Color{0, 0, 0, 0.45});
         context.strokeRect(makeRect(frame.minX() + 0.5, frame.minY() + 0.5, frame.width() - 1, frame.height() - 1));
     };
-    const Display* primary = mainDisplay();
-    const double top = primary ? primary->bounds.maxY() : 0;
     const auto drawHost = [&](const WindowServerRecord& record) {
         std::lock_guard lock(record.mutex);
         if (what.capture && record.sharingType == WindowSharingType::none) return;
-        const Rect frame = makeRect(record.frame.minX(), top - record.frame.maxY(), record.frame.width(),
-                                    record.frame.height());
-        context.drawImage(frame, record.backing);
+        context.drawImage(flipped(record.frame), record.backing);
     };
     std::vector<std::shared_ptr<WindowServerRecord>> hosts;
     for (const auto& weak : hostWindows_) {
         if (auto record = weak.lock()) hosts.push_back(std::move(record));
     }
 
+    const auto finish = [&] {
+        if (what.pointer) drawPointer(context, pointer_);
+        return context.image();
+    };
     if (what.onlyWindow) {
         if (const auto it = windows_.find(*what.onlyWindow); it != windows_.end()) drawWindow(it->second);
         for (const auto& record : hosts) {
             if (record->number == *what.onlyWindow) drawHost(*record);
         }
-        return context.image();
+        return finish();
     }
     std::vector<std::uint32_t> order = orderedWindows();
     std::reverse(order.begin(), order.end());  // back to front
@@ -153,7 +177,7 @@ Image Desktop::composeLocked(const Rect& area, int width, int height, const Comp
     for (const Host& host : stack) {
         if (host.visible && !excluded(host.record->number)) drawHost(*host.record);
     }
-    return context.image();
+    return finish();
 }
 
 }  // namespace sim

@@ -206,6 +206,7 @@ struct ScenarioLoader {
         window.desktopElement = entry.value("desktop", false);
         window.sharable = entry.value("sharable", true);
         window.floating = entry.value("floating", false);
+        window.ignoresMouse = entry.value("ignoresMouse", false);
         window.color = colorFrom(entry.value("color", Json()), 0x4070a0 + (window.number * 0x1f3b) % 0x7f7f7f);
         if (entry.contains("listOverrides")) window.listOverrides = entry["listOverrides"];
 
@@ -332,6 +333,16 @@ std::shared_ptr<Desktop> Desktop::fromScenario(const Json& scenario, const std::
         desktop->capture_.noContent = capture.value("noContent", false);
         desktop->capture_.delayMs = capture.value("delayMs", 0);
         desktop->hangScale_ = scenario.value("hangScale", 1.0);
+        if (scenario.contains("tapTimeoutMs")) {
+            desktop->tapTimeout_ = std::chrono::milliseconds(scenario["tapTimeoutMs"].get<int>());
+        }
+        // The pointer starts in the middle of the main display unless the scenario puts it elsewhere.
+        if (scenario.contains("pointer")) {
+            desktop->pointer_ = Point{scenario["pointer"].at(0).get<double>(), scenario["pointer"].at(1).get<double>()};
+        } else if (const Display* main = desktop->mainDisplay()) {
+            desktop->pointer_ = Point{main->bounds.minX() + main->bounds.width() / 2,
+                                      main->bounds.minY() + main->bounds.height() / 2};
+        }
         desktop->latencyMs_ = scenario.value("latencyMs", std::map<std::string, int>{});
     } catch (const nlohmann::json::exception& error) {
         throw std::runtime_error(std::string("scenario: ") + error.what());

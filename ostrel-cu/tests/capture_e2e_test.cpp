@@ -142,6 +142,33 @@ TEST_F(Capture, ShootsTheChosenWindowOrDisplay) {
     EXPECT_EQ(rgbAt(window, 100, 80), 0xff0000u);
 }
 
+TEST_F(Capture, ScreenshotsLeaveThePointerOut) {
+    launchPatched(Json::object());
+    // The user's pointer over the middle of red window 21 (20, 40, 100, 60) on the main display.
+    act({{"cmd", "move"}, {"x", 60}, {"y", 70}});
+    struct Case {
+        const char* name;
+        Json target;
+        double originX, originY;  // of the shot, in points
+    };
+    const std::vector<Case> cases = {
+        {"display", {{"kind", "display"}, {"id", "2"}}, 0, 0},
+        {"window", {{"kind", "window"}, {"id", "21"}}, 20, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image shot = shoot({{"target", c.target}});
+        // Where the arrow and its rim would be, 12 by 20 points from its tip, the window shows.
+        for (double y = 68; y < 92; y += 0.5) {
+            for (double x = 58; x < 74; x += 0.5) {
+                const int px = static_cast<int>((x - c.originX) * 2);
+                const int py = static_cast<int>((y - c.originY) * 2);
+                ASSERT_EQ(rgbAt(shot, px, py), 0xff0000u) << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST_F(Capture, RegionsAreCutInPixelsOfTheMainScreensScale) {
     launchPatched(Json::object());
     const Json display2 = {{"kind", "display"}, {"id", "2"}};

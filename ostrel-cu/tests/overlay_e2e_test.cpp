@@ -1,4 +1,5 @@
-// The op "overlay" end to end, and display screenshots taken while the overlay is showing.
+// The op "overlay" end to end, display screenshots taken while the overlay is showing, and clicks
+// where it shows.
 #include <gtest/gtest.h>
 
 #include "e2e_fixture.h"
@@ -58,6 +59,43 @@ TEST_F(OverlayOp, DisplayShotsLeaveTheVisibleOverlayOut) {
         }
         EXPECT_EQ(entry["excluded"], Json::array({shown[0]["number"]}));
     }
+}
+
+TEST_F(OverlayOp, AClickWhereTheMoteIsReachesTheWindowBeneath) {
+    HelperProcess& helper = launch("input.json");
+    ASSERT_EQ(helper.call({{"op", "record"}, {"mode", "start"}})["result"]["recording"], true);
+    // The mote over the "Go" button of the viewer, whose window lies behind the editor's.
+    ASSERT_EQ(helper.call({{"op", "overlay"}, {"mode", "move"}, {"x", 140}, {"y", 575}})["ok"], true);
+    act({{"cmd", "click"}, {"x", 140}, {"y", 575}});
+
+    // The click lands on the button and presses it.
+    Json hit;
+    for (const Json& entry : readJournal(journal())) {
+        if (entry["kind"] == "hit") hit = entry;
+    }
+    EXPECT_EQ(hit["window"], 31);
+    EXPECT_EQ(hit["target"]["element"], "go");
+    // Recording reports the button in its window and application.
+    std::optional<Json> click;
+    while (!click) {
+        const auto line = helper.readJSON(5000ms);
+        ASSERT_TRUE(line) << "no recorded click";
+        if (line->value("kind", "") == "click") click = line;
+    }
+    EXPECT_EQ((*click)["app"], Json({{"id", "com.example.viewer"}, {"name", "Viewer"}}));
+    EXPECT_EQ((*click)["window"], Json({{"id", "31"}, {"title", "Viewer"}}));
+    EXPECT_EQ((*click)["element"], Json({{"role", "button"}, {"name", "Go"}}));
+    // And the viewer comes to the front.
+    const auto viewerActive = [&] {
+        const Json targets = helper.call({{"op", "targets"}});
+        for (const Json& app : targets["result"]["apps"]) {
+            if (app["id"] == "com.example.viewer") return app["active"] == true;
+        }
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (!viewerActive() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(viewerActive());
 }
 
 }  // namespace

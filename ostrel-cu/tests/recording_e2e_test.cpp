@@ -120,6 +120,18 @@ TEST_F(Recording, KeysAndChordsWithTheirNames) {
     EXPECT_EQ(fields(lines), expected);
 }
 
+TEST_F(Recording, AModifierKeyAloneWritesNothingButAChordStillDoes) {
+    // Command, Shift, Option, Control (left and right), Caps Lock and Function, each pressed and
+    // let go alone, then two chords.
+    std::vector<Json> commands;
+    for (std::uint16_t code = 54; code <= 63; ++code) commands.push_back(key(code));
+    commands.push_back(key(8, 0x100000));
+    commands.push_back(key(48, 0x20000));
+    const auto lines = session(commands, 3);
+    EXPECT_EQ(fields(lines), std::vector<Json>({kSwitch, {{"kind", "key"}, {"key", "cmd+keycode-8"}},
+                                                {{"kind", "key"}, {"key", "shift+Tab"}}}));
+}
+
 TEST_F(Recording, ClicksWithButtonsAndCounts) {
     const auto lines = session({click(20, 20, "left", 2), click(30, 25, "right"), click(40, 30, "middle")}, 5);
     EXPECT_EQ(fields(lines),

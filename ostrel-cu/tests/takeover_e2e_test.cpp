@@ -1,5 +1,6 @@
 // Take-over detection through the pipes: the user's input during an act and within 0.3 s after it
-// counts, at most once per 0.05 s; the program's own events and the system's notices never do.
+// counts, at most once per 0.05 s; the program's own events and the system's notices never do, and
+// a tap the system turns off is turned on again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,6 +97,35 @@ TEST_F(Takeover, OwnEventsAndDisabledNoticesNeverCount) {
     // Nothing of the program's own was recorded either.
     const auto stop = exchange({{"op", "record"}, {"mode", "stop"}});
     EXPECT_EQ(std::count_if(stop.begin(), stop.end(), isRecorded), 0);
+}
+
+TEST_F(Takeover, ACallbackHeldTooLongHasTheTapTurnedOffAndTheProgramTurnsItOnAgain) {
+    // Each accessibility call on an application that does not answer waits 0.6 s (its 6 s
+    // time-out, scaled): recording's look-ups of a click there hold the tap's callback for seconds.
+    Json scenario = Json::parse(readFile(dataPath("input.json")));
+    scenario["hangScale"] = 0.1;
+    HelperProcess::Options options;
+    options.environment["OSTREL_SIM_SCENARIO"] = dir_.write("scenario.json", scenario.dump());
+    launchWith(std::move(options));
+    exchange({{"op", "record"}, {"mode", "start"}});
+    act({{"cmd", "responsive"}, {"bundleId", "com.example.viewer"}, {"responsive", false}});
+    inject({{{"cmd", "click"}, {"x", 140}, {"y", 575}}});
+
+    const auto disabled = waitForJournal(journal(), [](const Json& e) { return e["kind"] == "tapDisabled"; }, 10000ms);
+    ASSERT_TRUE(disabled);
+    EXPECT_EQ((*disabled)["notice"], 0xFFFFFFFEu);
+    // The click is recorded once its look-ups have given up.
+    eventsUntil(1, [](const Json& line) { return line.value("kind", "") == "click"; });
+    // The program turns the tap on again when the notice reaches it, and hears the user again.
+    const auto enabled = waitForJournal(journal(), [&](const Json& e) {
+        return e["kind"] == "tapEnable" && e["enabled"] == true && e["seq"] > (*disabled)["seq"];
+    });
+    EXPECT_TRUE(enabled);
+    act({{"cmd", "responsive"}, {"bundleId", "com.example.viewer"}, {"responsive", true}});
+    inject({{{"cmd", "key"}, {"keyCode", 53}}});
+    const auto lines = eventsUntil(1, [](const Json& line) { return line.value("kind", "") == "key"; });
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()["key"], "Escape");
 }
 
 }  // namespace

@@ -12,6 +12,9 @@ namespace tarnid {
 
 namespace {
 
+// By default the runs made from slices may hold as many tokens as the stretch's and this many
+// more: enough for the slices that pair quotes the other way round, which make one run (the
+// outermost of them) that the others share.
 constexpr std::size_t kSpareRunTokens = 1 << 16;
 // How many of the newest runs a slice tries to stand with, besides the stretch's.
 constexpr std::size_t kRunsTried = 16;
@@ -46,8 +49,7 @@ public:
         SliceTokenizer tokenizer = in.tokenizer(end, span_limit);
         TokenRun run(start);
         run.finish(tokenizer);
-        held_ = 0;
-        budget_ = in.run_budget.value_or(2 * run.tokens().size() + kSpareRunTokens);
+        budget_ = in.run_budget.value_or(run.tokens().size() + kSpareRunTokens);
         runs_.push_back(std::make_unique<SharedRun>(std::move(run), end, span_limit));
     }
 

@@ -34,7 +34,7 @@ struct SignatureInput {
     std::string_view text;
     std::span<const OffsetPair> spans;  // sorted by start; empty when the job language takes none
     const MinhashSeeds& seeds;
-    // Tokens that runs made from slices may hold; by default twice the stretch's, and 65,536.
+    // Tokens that runs made from slices may hold; by default the stretch's count and 65,536.
     std::optional<std::size_t> run_budget = std::nullopt;
 
     SliceTokenizer tokenizer(std::size_t end, std::size_t span_limit) const {

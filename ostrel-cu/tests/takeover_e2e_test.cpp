@@ -100,10 +100,11 @@ TEST_F(Takeover, OwnEventsAndDisabledNoticesNeverCount) {
 }
 
 TEST_F(Takeover, ACallbackHeldTooLongHasTheTapTurnedOffAndTheProgramTurnsItOnAgain) {
-    // Each accessibility call on an application that does not answer waits 0.6 s (its 6 s
-    // time-out, scaled): recording's look-ups of a click there hold the tap's callback for seconds.
+    // Each accessibility call on an application that does not answer waits 1.5 s (its 6 s
+    // time-out, scaled), longer than the system lets a tap's callback run: recording's look-ups of a
+    // click there hold the callback past it, even when the first look-up gives up the rest.
     Json scenario = Json::parse(readFile(dataPath("input.json")));
-    scenario["hangScale"] = 0.1;
+    scenario["hangScale"] = 0.25;
     HelperProcess::Options options;
     options.environment["OSTREL_SIM_SCENARIO"] = dir_.write("scenario.json", scenario.dump());
     launchWith(std::move(options));

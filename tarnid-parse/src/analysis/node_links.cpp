@@ -14,24 +14,20 @@ std::size_t slot_of(const void* id, unsigned shift) noexcept {
 
 }  // namespace
 
-TSNode NodeLinks::parent(TSNode node) {
+TSNode NodeLinks::linked(TSNode node, std::uint32_t Record::*link, TSNode (*runtime)(TSNode)) {
     const std::uint32_t at = find(node);
     if (at == kNone) {
         ++runtime_lookups_;
-        return ts_node_parent(node);
+        return runtime(node);
     }
-    const std::uint32_t up = records_[at].parent;
-    return up == kNone ? TSNode{} : node_at(up);
+    const std::uint32_t other = records_[at].*link;
+    return other == kNone ? TSNode{} : node_at(other);
 }
 
+TSNode NodeLinks::parent(TSNode node) { return linked(node, &Record::parent, ts_node_parent); }
+
 TSNode NodeLinks::prev_named_sibling(TSNode node) {
-    const std::uint32_t at = find(node);
-    if (at == kNone) {
-        ++runtime_lookups_;
-        return ts_node_prev_named_sibling(node);
-    }
-    const std::uint32_t prev = records_[at].prev_named;
-    return prev == kNone ? TSNode{} : node_at(prev);
+    return linked(node, &Record::prev_named, ts_node_prev_named_sibling);
 }
 
 TSNode NodeLinks::next_sibling(TSNode node) { return ts_node_next_sibling_under(node, parent(node)); }

@@ -55,6 +55,8 @@ private:
     // The record of the node, or kNone: nodes without one, and empty ones (for which the
     // runtime's position-based search has rules of its own), are left to the runtime.
     std::uint32_t find(TSNode node);
+    // The node that the record's `link` names, or the runtime's answer for a node without a record.
+    TSNode linked(TSNode node, std::uint32_t Record::*link, TSNode (*runtime)(TSNode));
     std::uint32_t lookup(TSNode node) const;
     std::uint32_t add(TSNode node, std::uint32_t parent, std::uint32_t prev_named);
     void list_children(std::uint32_t record);

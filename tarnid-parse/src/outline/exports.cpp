@@ -11,6 +11,7 @@
 #include "textutil/line_facts.h"
 #include "textutil/outline_helpers.h"
 #include "outline/outline_stages.h"
+#include "ts_handles.h"
 
 namespace tarnid {
 namespace {
@@ -18,14 +19,13 @@ namespace {
 // Calls `visit` with each named child in order; a cursor keeps long lists linear.
 template <typename Visit>
 void for_each_named_child(TSNode node, Visit&& visit) {
-    TSTreeCursor cursor = ts_tree_cursor_new(node);
-    if (ts_tree_cursor_goto_first_child(&cursor)) {
+    CursorHandle cursor(node);
+    if (ts_tree_cursor_goto_first_child(cursor.get())) {
         do {
-            const TSNode child = ts_tree_cursor_current_node(&cursor);
+            const TSNode child = ts_tree_cursor_current_node(cursor.get());
             if (ts_node_is_named(child)) visit(child);
-        } while (ts_tree_cursor_goto_next_sibling(&cursor));
+        } while (ts_tree_cursor_goto_next_sibling(cursor.get()));
     }
-    ts_tree_cursor_delete(&cursor);
 }
 
 std::string_view exported_declaration_kind(std::string_view declaration_kind) {

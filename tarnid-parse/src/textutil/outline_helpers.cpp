@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "ts_handles.h"
+
 namespace tarnid {
 
 std::optional<TSNode> field_child(TSNode node, std::string_view name) {
@@ -14,12 +16,12 @@ std::optional<TSNode> field_child(TSNode node, std::string_view name) {
 std::optional<TSNode> first_named_child_of_kind(TSNode node, std::initializer_list<std::string_view> kinds) {
     const std::uint32_t named = ts_node_named_child_count(node);
     if (named == 0) return std::nullopt;
-    TSTreeCursor cursor = ts_tree_cursor_new(node);
+    CursorHandle cursor(node);
     std::optional<TSNode> found;
-    if (ts_tree_cursor_goto_first_child(&cursor)) {
+    if (ts_tree_cursor_goto_first_child(cursor.get())) {
         std::uint32_t seen = 0;
         do {
-            const TSNode child = ts_tree_cursor_current_node(&cursor);
+            const TSNode child = ts_tree_cursor_current_node(cursor.get());
             if (!ts_node_is_named(child)) continue;
             const std::string_view kind = ts_node_type(child);
             if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) {
@@ -27,9 +29,8 @@ std::optional<TSNode> first_named_child_of_kind(TSNode node, std::initializer_li
                 break;
             }
             if (++seen == named) break;
-        } while (ts_tree_cursor_goto_next_sibling(&cursor));
+        } while (ts_tree_cursor_goto_next_sibling(cursor.get()));
     }
-    ts_tree_cursor_delete(&cursor);
     return found;
 }
 

@@ -14,37 +14,20 @@
 #include "analysis/context.h"
 #include "analysis/parse.h"
 #include "lang/path_language.h"
+#include "support/query_matches.h"
 #include "tables.h"
 
 namespace tarnid {
 namespace {
-
-// One line per match: its pattern index within its own text, then each capture by name and span.
-std::string describe(const TSQuery* query, const TSQueryMatch& match, std::uint32_t first_pattern) {
-    std::string out = std::to_string(match.pattern_index - first_pattern);
-    for (std::uint16_t i = 0; i < match.capture_count; ++i) {
-        std::uint32_t length = 0;
-        const char* name = ts_query_capture_name_for_id(query, match.captures[i].index, &length);
-        out += ' ';
-        out.append(name, length);
-        out += '@' + std::to_string(ts_node_start_byte(match.captures[i].node)) + '-' +
-               std::to_string(ts_node_end_byte(match.captures[i].node));
-    }
-    return out;
-}
 
 std::vector<std::string> own_matches(const TSLanguage* language, std::string_view text, TSNode root) {
     std::uint32_t error_offset = 0;
     TSQueryError error = TSQueryErrorNone;
     QueryHandle query(ts_query_new(language, text.data(), static_cast<std::uint32_t>(text.size()), &error_offset, &error));
     EXPECT_NE(query, nullptr) << text;
-    std::vector<std::string> out;
-    if (!query) return out;
+    if (!query) return {};
     QueryCursorHandle cursor(ts_query_cursor_new());
-    ts_query_cursor_exec(cursor.get(), query.get(), root);
-    TSQueryMatch match;
-    while (ts_query_cursor_next_match(cursor.get(), &match)) out.push_back(describe(query.get(), match, 0));
-    return out;
+    return testing::all_matches(query.get(), root, cursor.get());
 }
 
 std::string read_all(const std::filesystem::path& path) {
@@ -80,7 +63,7 @@ TEST(OutlineQuery, EachTextKeepsItsOwnMatchesAndOrder) {
                                         : part == OutlineQuery::Part::calls    ? joint.call_start
                                         : part == OutlineQuery::Part::bindings ? joint.binding_start
                                                                                : joint.dynamic_import_start;
-            parts[static_cast<int>(part)].push_back(describe(joint.query.get(), match, first));
+            parts[static_cast<int>(part)].push_back(testing::describe_match(joint.query.get(), match, first));
         }
 
         const TSLanguage* lang = entry->language.get();

@@ -1,0 +1,17 @@
+#pragma once
+// Query matches written out as text, so that two runs can be compared line by line.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ts_handles.h"
+
+namespace tarnid::testing {
+
+// One line per match: its pattern index less `first_pattern`, then each capture by name and span.
+std::string describe_match(const TSQuery* query, const TSQueryMatch& match, std::uint32_t first_pattern = 0);
+
+// Every match of `query` over `root`, in the order the cursor gives them.
+std::vector<std::string> all_matches(const TSQuery* query, TSNode root, TSQueryCursor* cursor);
+
+}  // namespace tarnid::testing

@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Writes the long-line benchmark corpus: for every language with a grammar, a file whose
-declarations all stand on one line and a file of a few long lines (doc comments above them, a
-multi-line type whose member lines are long); the three large one-line cases (TypeScript with
-exported functions, C with functions, CSS with rules); deeply nested function declarations, one per
-line; and, when bench/bundles has been installed, the pinned minified bundles. Writes
-OUTPUT_DIR/manifest.tsv with "language<TAB>relative path" lines (run the digest with OUTPUT_DIR as
-its root, so the hashes do not depend on where the corpus lies).
+"""Writes the long-line benchmark corpus, in groups that can be written and measured alone:
+- long: for every language with a grammar, a file whose declarations all stand on one line and a
+  file of a few long lines (doc comments above them, a multi-line type whose member lines are
+  long); the three large one-line cases (TypeScript with exported functions, C with functions, CSS
+  with rules); and, when bench/bundles has been installed, the pinned minified bundles;
+- nesting: nested function declarations, one per line, at the --nesting depths;
+- deep: deep nesting in every language, one opening per line and all on one line (deep_cases.py);
+- wide: lists of about 100,000 elements (wide_cases.py).
+Writes OUTPUT_DIR/manifest.tsv with "language<TAB>relative path" lines (run the digest with
+OUTPUT_DIR as its root, so the hashes do not depend on where the corpus lies).
 
-usage: long_line_corpus.py OUTPUT_DIR [--scale F] [--nesting 1000,5000,10000]
+usage: long_line_corpus.py OUTPUT_DIR [--group long,nesting,deep,wide] [--scale F]
+           [--nesting 1000,5000,10000] [--deep-scale F] [--wide-scale F]
 """
 import argparse
 import os
@@ -15,7 +19,27 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import deep_cases  # noqa: E402
+import wide_cases  # noqa: E402
 from make_corpus import job_language  # noqa: E402
+
+# The groups by the folder their files lie in.
+GROUPS = {'one-line': 'long', 'long-lines': 'long', 'bundles': 'long', 'nesting': 'nesting', 'deep': 'deep',
+          'wide': 'wide'}
+GROUP_NAMES = ('long', 'nesting', 'deep', 'wide')
+
+
+def group_of(rel):
+    return GROUPS.get(rel.split('/', 1)[0], 'long')
+
+
+def parse_groups(text):
+    groups = [g for g in text.split(',') if g]
+    unknown = [g for g in groups if g not in GROUP_NAMES]
+    if unknown:
+        raise SystemExit(f'unknown group {", ".join(unknown)}: choose from {", ".join(GROUP_NAMES)}')
+    return groups
+
 
 BUNDLES = [('three.module.min.js', 'three/build/three.module.min.js'),
            ('d3.min.js', 'd3/dist/d3.min.js')]
@@ -307,8 +331,25 @@ def write(out, rel, text):
     return rel
 
 
-def build(out, scale=1.0, depths=(1000, 5000, 10000), bundles_dir=None):
-    """Writes the corpus; returns the manifest's (language, relative path) pairs."""
+def build(out, scale=1.0, depths=(1000, 5000, 10000), bundles_dir=None, groups=GROUP_NAMES, deep_scale=1.0,
+          wide_scale=1.0):
+    """Writes the corpus's chosen groups; returns the manifest's (language, relative path) pairs."""
+    entries = []
+    if 'long' in groups:
+        entries += long_group(out, scale, bundles_dir)
+    if 'nesting' in groups:
+        for language, (ext, opener, closer) in NESTING.items():
+            for depth in depths:
+                entries.append((language, write(out, f'nesting/{language}-{depth}{ext}', nested(depth, opener, closer))))
+    generated = (deep_cases.build(deep_scale) if 'deep' in groups else []) + \
+        (wide_cases.build(wide_scale) if 'wide' in groups else [])
+    entries += [(language, write(out, rel, text)) for language, rel, text in generated]
+    with open(os.path.join(out, 'manifest.tsv'), 'w', encoding='utf-8') as m:
+        m.writelines(f'{language}\t{rel}\n' for language, rel in entries)
+    return entries
+
+
+def long_group(out, scale, bundles_dir):
     entries = []
     for lang in LANGS:
         groups = max(2, int(lang.groups * scale))
@@ -317,9 +358,6 @@ def build(out, scale=1.0, depths=(1000, 5000, 10000), bundles_dir=None):
         entries.append((lang.name, write(out, f'long-lines/{lang.name}{lang.ext}', text)))
     for language, rel, text in big_cases(max(2, int(10000 * scale))):
         entries.append((language, write(out, rel, text)))
-    for language, (ext, opener, closer) in NESTING.items():
-        for depth in depths:
-            entries.append((language, write(out, f'nesting/{language}-{depth}{ext}', nested(depth, opener, closer))))
     if bundles_dir:
         for name, source in BUNDLES:
             path = os.path.join(bundles_dir, 'node_modules', source)
@@ -330,8 +368,6 @@ def build(out, scale=1.0, depths=(1000, 5000, 10000), bundles_dir=None):
                 with open(os.path.join(out, 'bundles', name), 'wb') as f:
                     f.write(data)
                 entries.append((job_language(name), f'bundles/{name}'))
-    with open(os.path.join(out, 'manifest.tsv'), 'w', encoding='utf-8') as m:
-        m.writelines(f'{language}\t{rel}\n' for language, rel in entries)
     return entries
 
 
@@ -340,12 +376,19 @@ def main():
     parser.add_argument('out')
     parser.add_argument('--scale', type=float, default=1.0, help='multiplies every declaration count')
     parser.add_argument('--nesting', default='1000,5000,10000', help='nesting depths, comma-separated')
+    parser.add_argument('--group', default=','.join(GROUP_NAMES),
+                        help=f'groups to write, comma-separated (of {", ".join(GROUP_NAMES)})')
+    parser.add_argument('--deep-scale', type=float, default=1.0,
+                        help="multiplies every depth of the deep group but the issue's cases")
+    parser.add_argument('--wide-scale', type=float, default=1.0,
+                        help="multiplies every list length of the wide group but the issue's case")
     parser.add_argument('--bundles', default=os.path.join(HERE, 'bundles'),
                         help='folder of the installed bundle packages (node_modules inside)')
     args = parser.parse_args()
     out = os.path.abspath(args.out)
     depths = [int(d) for d in args.nesting.split(',') if d]
-    entries = build(out, args.scale, depths, args.bundles)
+    entries = build(out, args.scale, depths, args.bundles, parse_groups(args.group), args.deep_scale,
+                    args.wide_scale)
     print(f'{len(entries)} files in {out}')
 
 

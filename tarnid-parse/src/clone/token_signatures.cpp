@@ -1,6 +1,8 @@
 #include "clone/token_signatures.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <numeric>
 
 #include "analysis/token_pattern.h"
@@ -28,19 +30,64 @@ std::vector<std::size_t> line_starts(const std::vector<std::string_view>& raw_li
     return starts;
 }
 
-void append_block(std::string& body, const MinhashValues& values) {
-    const std::size_t at = body.size();
-    body.resize(at + values.size() * 4);
-    char* out = body.data() + at;
-    for (const std::uint32_t v : values) {
-        *out++ = static_cast<char>(v & 0xFF);
-        *out++ = static_cast<char>((v >> 8) & 0xFF);
-        *out++ = static_cast<char>((v >> 16) & 0xFF);
-        *out++ = static_cast<char>(v >> 24);
+constexpr std::size_t kBlockBytes = sizeof(MinhashValues);
+static_assert(kBlockBytes == 512);
+
+// The signatures are made in the body's own storage, one slot per slice past its first `base`
+// bytes (aligned up): where every entry's slice qualifies (deep nesting), a buffer of their own
+// beside the body's blocks doubled the job's largest allocation.
+std::span<MinhashValues> open_slots(std::string& body, std::size_t base, std::size_t count, std::size_t& at) {
+    at = (base + alignof(MinhashValues) - 1) / alignof(MinhashValues) * alignof(MinhashValues);
+    body.resize(at + kBlockBytes * count);
+    auto* const first = reinterpret_cast<MinhashValues*>(body.data() + at);
+    std::uninitialized_value_construct_n(first, count);
+    return {std::launder(first), count};
+}
+
+// Puts slot k where its slice's own order puts it: slot i takes slot sorted_at[i], in place,
+// following each cycle of the permutation once.
+void order_slots(std::span<MinhashValues> slots, std::span<const std::size_t> sorted_at) {
+    std::vector<bool> placed(slots.size(), false);
+    for (std::size_t start = 0; start < slots.size(); ++start) {
+        if (placed[start] || sorted_at[start] == start) continue;
+        const MinhashValues first = slots[start];
+        std::size_t i = start;
+        while (sorted_at[i] != start) {
+            slots[i] = slots[sorted_at[i]];
+            placed[i] = true;
+            i = sorted_at[i];
+        }
+        slots[i] = first;
+        placed[i] = true;
     }
 }
 
+// Writes each made slot, in slice order, as its little-endian block from `base` on, and cuts
+// the body after the last; gives the number of blocks. Blocks only move down, one at a time.
+std::size_t close_slots(std::string& body, std::size_t base, std::span<const MinhashValues> slots,
+                        std::span<const std::uint8_t> made_by_slice) {
+    char* out = body.data() + base;
+    std::size_t blocks = 0;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (!made_by_slice[i]) continue;
+        const MinhashValues values = slots[i];
+        for (const std::uint32_t v : values) {
+            *out++ = static_cast<char>(v & 0xFF);
+            *out++ = static_cast<char>((v >> 8) & 0xFF);
+            *out++ = static_cast<char>((v >> 16) & 0xFF);
+            *out++ = static_cast<char>(v >> 24);
+        }
+        ++blocks;
+    }
+    body.resize(base + kBlockBytes * blocks);
+    return blocks;
+}
+
 }  // namespace
+
+bool signatures_read_tree(std::string_view job_language) {
+    return job_language == "typescript" || job_language == "javascript";
+}
 
 std::optional<std::vector<OffsetPair>> regex_literal_spans(const GrammarEntry& entry, const TSTree* tree) {
     if (!entry.regexQuery) return std::nullopt;
@@ -90,7 +137,7 @@ std::optional<std::string_view> add_token_signatures(AnalysisContext& context, s
                                                      const GrammarEntry& entry, const TSTree* tree,
                                                      const TextIndex& index, AnalysisResult& result,
                                                      std::string& body) {
-    const bool wants_spans = job_language == "typescript" || job_language == "javascript";
+    const bool wants_spans = signatures_read_tree(job_language);
     const std::size_t n = raw_lines.size();
 
     // The slices of the qualifying entries, in outline order.
@@ -131,7 +178,9 @@ std::optional<std::string_view> add_token_signatures(AnalysisContext& context, s
                      [&](std::size_t a, std::size_t b) { return slices[a].start < slices[b].start; });
     std::vector<EntrySlice> sorted(slices.size());
     for (std::size_t k = 0; k < order.size(); ++k) sorted[k] = slices[order[k]];
-    std::vector<MinhashValues> signatures(sorted.size());
+    const std::size_t base = body.size();
+    std::size_t at = 0;
+    const std::span<MinhashValues> signatures = open_slots(body, base, sorted.size(), at);
     std::vector<std::uint8_t> made(sorted.size(), 0);
     for (std::size_t first = 0; first < sorted.size();) {
         std::size_t end = sorted[first].end;
@@ -145,26 +194,30 @@ std::optional<std::string_view> add_token_signatures(AnalysisContext& context, s
         if (sorted[first].start < end) {
             const std::size_t count = last - first;
             stretch_signatures(in, std::span(sorted).subspan(first, count), end, span_limit,
-                               std::span(signatures).subspan(first, count), std::span(made).subspan(first, count));
+                               signatures.subspan(first, count), std::span(made).subspan(first, count));
         }
         first = last;
     }
 
-    // Sized once: grown block by block, the body would hold up to twice its size while it moves.
-    body.reserve(body.size() + 512 * static_cast<std::size_t>(std::count(made.begin(), made.end(), 1)));
     std::vector<std::size_t> sorted_at(slices.size());
-    for (std::size_t k = 0; k < order.size(); ++k) sorted_at[order[k]] = k;
+    std::vector<std::uint8_t> made_by_slice(slices.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        sorted_at[order[k]] = k;
+        made_by_slice[order[k]] = made[k];
+    }
+    order_slots(signatures, sorted_at);
+    result.tokenSignatures.reserve(result.tokenSignatures.size() + close_slots(body, base, signatures, made_by_slice));
+    std::uint64_t offset = base;
     for (std::size_t i = 0; i < slices.size(); ++i) {
-        const std::size_t k = sorted_at[i];
-        if (!made[k]) continue;
+        if (!made_by_slice[i]) continue;
         const OutlineEntry& e = entries[slices[i].entry];
         TokenSignature signature;
         signature.name = e.name;
         signature.line = e.line;
         signature.end_line = e.end_line.value_or(e.line);
-        signature.offset = body.size();
-        signature.length = 512;
-        append_block(body, signatures[k]);
+        signature.offset = offset;
+        signature.length = kBlockBytes;
+        offset += kBlockBytes;
         result.tokenSignatures.push_back(std::move(signature));
     }
     return std::nullopt;

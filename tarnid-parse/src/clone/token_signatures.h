@@ -31,6 +31,10 @@ struct SliceSpan {
 
 inline constexpr std::string_view kRegexSpansMissing = "regex literal spans are missing";
 
+// Whether the signatures of a job language read the syntax tree (its regex literals); for the
+// others it can be freed before they are made.
+bool signatures_read_tree(std::string_view job_language);
+
 // The code-unit ranges of the entry's regex-literal captures, in cursor order; none when the
 // grammar entry has no regex query.
 std::optional<std::vector<OffsetPair>> regex_literal_spans(const GrammarEntry& entry, const TSTree* tree);

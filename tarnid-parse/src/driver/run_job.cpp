@@ -13,6 +13,7 @@
 #include "clone/token_signatures.h"
 #include "result/frames.h"
 #include "file_read.h"
+#include "free_memory.h"
 #include "identifiers/identifiers.h"
 #include "js/text.h"
 #include "lang/path_language.h"
@@ -25,6 +26,10 @@
 namespace tarnid {
 
 namespace {
+
+// What a syntax tree takes per visible node, roughly, with its hidden nodes and child lists
+// (measured: 44 MB for 540,000).
+constexpr std::size_t kTreeBytesPerNode = 80;
 
 // The base name after the last slash or backslash, compared lower-cased. Only ASCII letters can
 // lower-case into the two guarded names, so ASCII lower-casing decides exactly as the full Unicode
@@ -146,6 +151,13 @@ JobOutcome run_job(AnalysisContext& context, const Job& job) {
     {
         StageScope timing(times, Stage::shapes);
         result.shapesJson = encode_shapes_json(shape_views(collect_shapes(index, parsed.tree.get())));
+    }
+
+    // The tree is as large as the signatures' blocks can be; most languages need it no more.
+    if (!signatures_read_tree(job.language)) {
+        const std::size_t nodes = ts_node_descendant_count(ts_tree_root_node(parsed.tree.get()));
+        parsed.tree.reset();
+        return_free_memory(kTreeBytesPerNode * nodes);
     }
 
     {

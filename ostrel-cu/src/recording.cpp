@@ -48,7 +48,9 @@ bool admitLine() {
 
 // Lives while an admitted line is written (stateLock not held), and lets "stop" go on after it.
 struct Underway {
-    Underway() = default;
+    Underway() {
+        if (const auto hook = admittedLineHook.load(std::memory_order_acquire)) hook();
+    }
     Underway(const Underway&) = delete;
     Underway& operator=(const Underway&) = delete;
     ~Underway() {

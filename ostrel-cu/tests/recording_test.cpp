@@ -1,20 +1,73 @@
-// Recording in-process: key names, control characters, context keys, and the typing buffer written
-// exactly once whichever flush takes it, with keys, flushes and idle tasks racing.
+// Recording in-process: key names, control characters, context keys, the typing buffer written
+// exactly once whichever flush takes it, with keys, flushes and idle tasks racing, and "stop"
+// answering only after the lines already on their way.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "input_fixture.h"
 #include "output_capture.h"
 #include "recording.h"
+#include "request_loop.h"
 
 namespace {
 
 using namespace testsupport;
 using namespace ostrel;
 using namespace std::chrono_literals;
+
+// Holds the first recorded line that passes its check between the check and its write, until
+// released (or the holder goes).
+class HeldLine {
+public:
+    HeldLine() {
+        {
+            std::lock_guard lock(state().mutex);
+            state().held = state().released = false;
+        }
+        admittedLineHook = hold;
+    }
+    ~HeldLine() {
+        release();
+        admittedLineHook = nullptr;
+    }
+    HeldLine(const HeldLine&) = delete;
+    HeldLine& operator=(const HeldLine&) = delete;
+
+    bool waitUntilHeld() {
+        std::unique_lock lock(state().mutex);
+        return state().changed.wait_for(lock, 5s, [] { return state().held; });
+    }
+    void release() {
+        std::lock_guard lock(state().mutex);
+        state().released = true;
+        state().changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool held = false;
+        bool released = false;
+    };
+    static State& state() {
+        static State instance;
+        return instance;
+    }
+    static void hold() {
+        std::unique_lock lock(state().mutex);
+        if (state().held) return;
+        state().held = true;
+        state().changed.notify_all();
+        state().changed.wait(lock, [] { return state().released; });
+    }
+};
 
 class Recorder : public InputTest {
 protected:
@@ -159,6 +212,63 @@ TEST_F(Recorder, NoLineFollowsStopWhileTheTapWaitsOnAHungApplication) {
         EXPECT_EQ(stopped, Json({{"recording", false}}));
         EXPECT_TRUE(tapWasWaiting) << c.name << ": the tap was done before the stop, so this run shows nothing";
         EXPECT_TRUE(lines.empty()) << c.name << ": " << Json(lines).dump();
+    }
+}
+
+// "stop" answers only once every line that passed its check before it is written: each line here
+// is held between its check and its write while "stop" comes, and "stop" gets all the time it
+// wants to answer before the line goes on.
+TEST_F(Recorder, StopAnswersAfterTheLinesAlreadyPastTheirCheck) {
+    auto escape = platform::CGEventCreateKeyboardEvent(53, true);
+    auto click = platform::CGEventCreateMouseEvent(platform::kCGEventLeftMouseDown, {20, 20}, platform::kCGMouseButtonLeft);
+    auto letter = platform::CGEventCreateKeyboardEvent(0, true);
+    platform::CGEventKeyboardSetUnicodeString(letter, u"a");
+    struct Case {
+        std::string kind;
+        std::function<void()> input;
+    };
+    const std::vector<Case> cases = {
+        {"key", [&] { recordInput(platform::kCGEventKeyDown, escape); }},
+        {"click", [&] { recordInput(platform::kCGEventLeftMouseDown, click); }},
+        // Written by the idle task on another thread, after the key is long done.
+        {"type", [&] { recordInput(platform::kCGEventKeyDown, letter); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        OutputCapture capture;
+        {
+            std::lock_guard lock(stateLock);
+            recording = true;
+            lastRecordedContext = "com.example.editor:11";  // the editor's form: no "switch" line
+        }
+        HeldLine held;
+        std::thread tap(c.input);
+        const bool wasHeld = held.waitUntilHeld();
+        std::atomic<bool> answered{false};
+        std::thread stopper([&] {
+            handleRequestLine(R"({"op": "record", "mode": "stop", "id": 1})");
+            answered = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        for (bool on = true; on && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(1ms)) {
+            std::lock_guard lock(stateLock);
+            on = recording;
+        }
+        // Recording is off; a "stop" that did not wait answers within moments.
+        for (const auto patience = std::chrono::steady_clock::now() + 300ms;
+             !answered && std::chrono::steady_clock::now() < patience;) {
+            std::this_thread::sleep_for(1ms);
+        }
+        const bool answeredEarly = answered;
+        held.release();
+        tap.join();
+        stopper.join();
+        const auto lines = capture.finish();
+        ASSERT_TRUE(wasHeld);
+        EXPECT_FALSE(answeredEarly) << "answered while a recorded line was on its way";
+        ASSERT_EQ(lines.size(), 2u) << Json(lines).dump();
+        EXPECT_EQ(lines[0]["kind"], c.kind);
+        EXPECT_EQ(lines[1], Json({{"id", 1}, {"ok", true}, {"result", {{"recording", false}}}}));
     }
 }
 

@@ -30,7 +30,7 @@ constexpr const char* kApps = R"({
     {"pid": 40, "bundleId": "com.example.quick", "name": "Quick", "activationDelayMs": 100,
      "windows": [{"number": 400, "title": "Quick", "frame": [400, 400, 300, 300]}]},
     {"pid": 50, "bundleId": "com.example.lazy", "name": "Lazy", "fillDelayMs": 300,
-     "settable": ["AXManualAccessibility"],
+     "settable": ["AXManualAccessibility", "AXEnhancedUserInterface"],
      "windows": [{"number": 500, "title": "Lazy", "frame": [800, 0, 300, 300], "children": [
        {"id": "plain", "role": "AXButton", "title": "Plain", "frame": [810, 10, 50, 20]},
        {"id": "late", "role": "AXButton", "title": "Late", "frame": [810, 40, 50, 20], "lazy": true}]}]},
@@ -152,13 +152,75 @@ TEST_F(AppTiming, AnActivationComesAfterTheApplicationsDelay) {
     }
 }
 
+// Two applications asked for one after the other, in either order: only the second comes to the
+// front, its own delay after it was asked. The first one's timer, out of date, moves nothing.
 TEST_F(AppTiming, TheLastActivationAskedForWins) {
-    const auto start = Clock::now();
-    EXPECT_TRUE(workspace::activate(30, 0));  // 400 ms
-    EXPECT_TRUE(workspace::activate(40, 0));  // 100 ms
-    waitUntil(start, [&] { return desktop().frontmostPid() == 40; });
-    std::this_thread::sleep_for(start + 700ms - Clock::now());
-    EXPECT_EQ(desktop().frontmostPid(), 40);
+    struct Case {
+        Pid first, second;
+        Clock::duration secondDelay;
+    };
+    for (const Case& c : std::vector<Case>{{30, 40, 100ms}, {40, 30, 400ms}}) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+        use(desktopFrom(kApps));
+        const auto start = Clock::now();
+        EXPECT_TRUE(workspace::activate(c.first, 0));
+        const auto secondAsked = Clock::now();
+        EXPECT_TRUE(workspace::activate(c.second, 0));
+        // Until well after both timers were due (400 ms), and the second one has come.
+        std::vector<std::optional<Pid>> fronts{desktop().frontmostPid()};
+        auto secondCame = start;
+        while (Clock::now() < start + 900ms || (fronts.back() != c.second && Clock::now() < start + 5s)) {
+            const auto front = desktop().frontmostPid();
+            if (front != fronts.back()) {
+                fronts.push_back(front);
+                if (front == c.second) secondCame = Clock::now();
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_EQ(fronts, (std::vector<std::optional<Pid>>{10, c.second}));
+        EXPECT_GE(secondCame - secondAsked, c.secondDelay);
+    }
+}
+
+// Asked again and again while on their way, an activation and the filling of a full tree still come
+// their delay after the first request: no repeat puts them off.
+TEST_F(AppTiming, RequestsRepeatedOnTheWayDoNotPutItOff) {
+    const auto activate = [] { EXPECT_TRUE(workspace::activate(30, 0)); };
+    const auto setOnApp = [](Pid pid, const char* attribute) {
+        return [pid, attribute] {
+            EXPECT_EQ(AXUIElementSetAttributeValue(AXUIElementCreateApplication(pid), attribute, AXNumber{1, true}),
+                      kAXErrorSuccess);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> first, again;
+        std::function<bool()> arrived;
+        Clock::duration delay;
+    };
+    const auto inFront = [this] { return desktop().frontmostPid() == 30; };
+    const auto filled = [this] { return childCount(50, "window-500") == 2; };
+    const std::vector<Case> cases = {
+        {"activate", activate, activate, inFront, 400ms},
+        {"AXFrontmost after activate", activate, setOnApp(30, "AXFrontmost"), inFront, 400ms},
+        {"AXManualAccessibility", setOnApp(50, "AXManualAccessibility"), setOnApp(50, "AXManualAccessibility"), filled,
+         300ms},
+        {"AXEnhancedUserInterface after AXManualAccessibility", setOnApp(50, "AXManualAccessibility"),
+         setOnApp(50, "AXEnhancedUserInterface"), filled, 300ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        use(desktopFrom(kApps));
+        const auto start = Clock::now();
+        c.first();
+        // Far more often than the delay: a delay started again by each repeat would never end.
+        while (!c.arrived() && Clock::now() < start + 5s) {
+            std::this_thread::sleep_for(5ms);
+            c.again();
+        }
+        EXPECT_TRUE(c.arrived());
+        EXPECT_GE(Clock::now() - start, c.delay);
+    }
 }
 
 TEST_F(AppTiming, LazyElementsAppearTheFillDelayAfterTheFullTreeIsAsked) {

@@ -82,6 +82,8 @@ std::vector<DeepFile> deep_files() {
              }
              return text + "====\n";
          }()},
+        {"TLA+ PlusCal contexts", "pluscal.tla", "tlaplus",
+         "---- MODULE M ----\n" + repeat("(* --algorithm a { l: skip; } *)\n", 200) + "Op == TRUE\n====\n"},
         {"HTML elements", "deep.html", "html", repeat("<div>", 2000) + repeat("</div>", 2000) + "\n"},
         {"HTML custom elements", "custom.html", "html", repeat("<x-" + std::string(200, 'n') + ">", 20) + "\n"},
         {"Vue template elements", "deep.vue", "vue", "<template>" + repeat("<div>", 2000) + "</template>\n"},

@@ -129,34 +129,21 @@ TEST(Cli, TreeDumpReplacesInvalidUtf8) {
     EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
 }
 
-// Calls nested 100,000 deep: the tree is 200,002 nodes deep, each call a call expression and its
-// arguments, and it is printed whole.
+// Arrays nested 100,000 deep, far deeper than the runtime's own writer can go on a thread's stack,
+// are printed whole. (JSON parses fast enough to stay within the parse budget under sanitizers.)
 TEST(Cli, TreeDumpOfDeeplyNestedFile) {
     const int depth = 100000;
-    const auto path = std::filesystem::temp_directory_path() / "tarnid_cli_deep.js";
-    {
-        std::ofstream out(path, std::ios::binary);
-        for (int i = 0; i < depth; ++i) out << "f(";
-        out << std::string(depth, ')') << ";\n";
-    }
-    const auto r = run_tarnid({"--tree", "javascript", path.string()});
+    const auto path = std::filesystem::temp_directory_path() / "tarnid_cli_deep.json";
+    std::ofstream(path, std::ios::binary) << std::string(depth, '[') << std::string(depth, ']') << "\n";
+    const auto r = run_tarnid({"--tree", "json", path.string()});
     std::filesystem::remove(path);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    const std::string call = "(call_expression function: (identifier) arguments: (arguments ";
-    EXPECT_EQ(r.out.rfind("(program (expression_statement " + call + call, 0), 0u) << r.out.substr(0, 200);
-    long open = 0, deepest = 0, calls = 0;
-    for (std::size_t at = 0; at < r.out.size(); ++at) {
-        if (r.out[at] == '(') deepest = std::max(deepest, ++open);
-        if (r.out[at] == ')') --open;
-        if (r.out.compare(at, call.size(), call) == 0) ++calls;
-    }
-    EXPECT_EQ(open, 0);
-    EXPECT_EQ(deepest, 2 * depth + 2);
-    EXPECT_EQ(calls, depth - 1);  // the innermost call's arguments are empty
-    const std::string end = "(call_expression function: (identifier) arguments: (arguments)" + std::string(2 * depth + 1, ')') + "\n";
-    ASSERT_GE(r.out.size(), end.size());
-    EXPECT_EQ(r.out.substr(r.out.size() - end.size()), end);
+    std::string expected = "(document";
+    for (int i = 0; i < depth; ++i) expected += " (array";
+    expected += std::string(depth + 1, ')') + "\n";
+    EXPECT_TRUE(r.out == expected) << r.out.size() << " bytes, expected " << expected.size() << "; begins "
+                                   << r.out.substr(0, 80) << ", ends " << r.out.substr(r.out.size() - std::min<std::size_t>(r.out.size(), 80));
 }
 
 // A parse that needs more than the five-second budget is refused with its reason text. The input

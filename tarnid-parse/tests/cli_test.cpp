@@ -129,6 +129,23 @@ TEST(Cli, TreeDumpReplacesInvalidUtf8) {
     EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
 }
 
+// Arrays nested 100,000 deep, far deeper than the runtime's own writer can go on a thread's stack,
+// are printed whole. (JSON parses fast enough to stay within the parse budget under sanitizers.)
+TEST(Cli, TreeDumpOfDeeplyNestedFile) {
+    const int depth = 100000;
+    const auto path = std::filesystem::temp_directory_path() / "tarnid_cli_deep.json";
+    std::ofstream(path, std::ios::binary) << std::string(depth, '[') << std::string(depth, ']') << "\n";
+    const auto r = run_tarnid({"--tree", "json", path.string()});
+    std::filesystem::remove(path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    std::string expected = "(document";
+    for (int i = 0; i < depth; ++i) expected += " (array";
+    expected += std::string(depth + 1, ')') + "\n";
+    EXPECT_TRUE(r.out == expected) << r.out.size() << " bytes, expected " << expected.size() << "; begins "
+                                   << r.out.substr(0, 80) << ", ends " << r.out.substr(r.out.size() - std::min<std::size_t>(r.out.size(), 80));
+}
+
 // A parse that needs more than the five-second budget is refused with its reason text. The input
 // is a large deeply ambiguous file; it is built once and removed afterwards.
 TEST(Cli, TreeDumpOverBudget) {

@@ -7,9 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,26 +25,6 @@ struct Source {
     std::string label;
 };
 
-std::string read_sample(const testing::SampleFile& sample) {
-    std::ifstream in(testing::sample_path(sample), std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-// Every other line dropped from the second one on: unbalanced brackets, cut statements.
-std::string broken(const std::string& text) {
-    std::string out;
-    std::size_t line = 0;
-    for (std::size_t start = 0; start < text.size(); ++line) {
-        std::size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end + 1;
-        if (line % 2 == 0 || line < 2) out.append(text, start, end - start);
-        start = end;
-    }
-    return out;
-}
-
 std::string repeat(std::string_view piece, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += piece;
@@ -56,9 +34,9 @@ std::string repeat(std::string_view piece, int n) {
 std::vector<Source> sources() {
     std::vector<Source> out;
     for (const testing::SampleFile& sample : testing::kSampleFiles) {
-        const std::string text = read_sample(sample);
+        const std::string text = testing::read_sample(sample);
         out.push_back({sample.language, text, sample.file});
-        out.push_back({sample.language, broken(text), std::string("broken ") + sample.file});
+        out.push_back({sample.language, testing::broken(text), std::string("broken ") + sample.file});
     }
     // Deep and wide, with decorators and attributes (previous named siblings) and missing nodes.
     out.push_back({"javascript", repeat("function f() {\n", 300) + repeat("}\n", 300), "deep javascript"});

@@ -1,9 +1,9 @@
 #include "cli/tree_dump.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "analysis/parse.h"
+#include "analysis/tree_sexp.h"
 #include "file_read.h"
 #include "utf8.h"
 
@@ -22,10 +22,8 @@ int run_tree_dump(AnalysisContext& context, const std::string& language, const s
         std::fprintf(stderr, "tarnid-parse: %.*s\n", static_cast<int>(parsed.reason.size()), parsed.reason.data());
         return 0;
     }
-    char* sexp = ts_node_string(ts_tree_root_node(parsed.tree.get()));
-    std::fputs(sexp, stdout);
+    write_tree_sexp(parsed.tree.get(), [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
     std::fputc('\n', stdout);
-    std::free(sexp);
     std::fflush(stdout);
     return 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The shipped sample files, one real file per grammar, each with the language it is analysed as.
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace tarnid::testing {
@@ -26,6 +28,27 @@ inline constexpr SampleFile kSampleFiles[] = {
 // The full path of a sample file.
 inline std::string sample_path(const SampleFile& sample) {
     return std::string(TARNID_TEST_DATA) + "/samples/" + sample.file;
+}
+
+// A sample file's bytes.
+inline std::string read_sample(const SampleFile& sample) {
+    std::ifstream in(sample_path(sample), std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Every other line dropped from the second one on: unbalanced brackets, cut statements.
+inline std::string broken(const std::string& text) {
+    std::string out;
+    std::size_t line = 0;
+    for (std::size_t start = 0; start < text.size(); ++line) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        if (line % 2 == 0 || line < 2) out.append(text, start, end - start);
+        start = end;
+    }
+    return out;
 }
 
 }  // namespace tarnid::testing

@@ -4,11 +4,9 @@
 // with the outline's queries. Past 65,535 levels matches must still be found whole.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,13 +20,6 @@ extern "C" void ts_query_cursor_set_looks_at_every_state(TSQueryCursor* self, bo
 
 namespace tarnid {
 namespace {
-
-std::string read_sample(const testing::SampleFile& sample) {
-    std::ifstream in(testing::sample_path(sample), std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // `text` with every "{i}" replaced by `level`.
 std::string at_level(std::string text, int level) {
@@ -109,7 +100,7 @@ struct Source {
 
 std::vector<Source> sources() {
     std::vector<Source> out;
-    for (const auto& sample : testing::kSampleFiles) out.push_back({sample.language, read_sample(sample), sample.file});
+    for (const auto& sample : testing::kSampleFiles) out.push_back({sample.language, testing::read_sample(sample), sample.file});
     for (const auto& n : kNestings) {
         std::string text = nested_text(n);
         out.push_back({n.language, text, std::string(n.language) + " nested " + std::to_string(n.depth)});

@@ -126,9 +126,9 @@ JobOutcome run_job(AnalysisContext& context, const Job& job) {
 
     {
         StageScope timing(times, Stage::symbols);
-        const SymbolDescription symbols = describe_symbols(outline, export_names, lines.lines, job.relPath);
+        const SymbolDescription symbols = describe_symbols(outline, export_names, lines.lines);
         if (symbols.reason) return JobOutcome::declined(*symbols.reason);
-        result.symbolsJson = encode_symbols_json(symbol_views(symbols.records));
+        result.symbolsJson = encode_symbols_json(symbols.records, relpath_stem(job.relPath));
         result.isBarrel = is_barrel(outline, export_names, job.relPath);
     }
 

@@ -34,19 +34,34 @@ std::vector<CallView> call_views(const Outline& outline) {
     return views;
 }
 
-std::string encode_symbols_json(const std::vector<SymbolView>& symbols) {
+std::string encode_symbols_json(const std::vector<SymbolRecord>& records, std::string_view id_stem) {
     json::Writer w;
+    std::string qualified;  // reused for every record
+    std::string id;
     w.begin_array();
-    for (const SymbolView& s : symbols) {
+    for (const SymbolRecord& r : records) {
+        const bool qualifies = r.container != SymbolRecord::kNoContainer;
+        if (qualifies) {
+            qualified.assign(records[r.container].name);
+            qualified += '.';
+            qualified += r.name;
+        }
+        const std::string_view shown = qualifies ? std::string_view(qualified) : r.name;
+        id.assign(id_stem);
+        id += '#';
+        id += shown;
+        id += '(';
+        id += r.kind;
+        id += ')';
         w.begin_array();
-        w.string(s.name);
-        w.string(s.kind);
-        w.u64(s.line);
-        w.u64(s.end_line);
-        w.u64(s.exported ? 1 : 0);
-        w.string_or_null(s.signature);
-        w.string_or_null(s.qualified_name);
-        w.string(s.id);
+        w.string(r.name);
+        w.string(r.kind);
+        w.u64(r.line);
+        w.u64(r.end_line);
+        w.u64(r.exported ? 1 : 0);
+        w.string_or_null(r.signature ? std::optional<std::string_view>(*r.signature) : std::nullopt);
+        w.string_or_null(qualifies ? std::optional<std::string_view>(shown) : std::nullopt);
+        w.string(id);
         w.end_array();
     }
     w.end_array();

@@ -96,5 +96,37 @@ TEST(JsonWriter, EscapesKeysLikeStrings) {
     EXPECT_EQ(w.text(), R"({"a\"\n":true})");
 }
 
+// A text sized first and then written: the count must be the written length, for every escape
+// and every number of digits, or a long text would be copied while it grows.
+TEST(JsonWriter, CountsExactlyTheBytesItWrites) {
+    const std::string strings[] = {
+        "", "plain", "a\"b\\c", "\b\t\n\f\r", std::string("\0\x01\x1f", 3), "\x7f/\xC3\xA9\xF0\x9F\x98\x80",
+        std::string(300, '"'),
+    };
+    const std::uint64_t numbers[] = {0, 9, 10, 99, 100, 4294967295u, 10000000000000000000u,
+                                     std::numeric_limits<std::uint64_t>::max()};
+    const auto write = [&](auto& w) {
+        w.begin_object();
+        for (const std::string& s : strings) {
+            w.key(s);
+            w.begin_array();
+            w.string(s);
+            w.string_or_null(std::nullopt);
+            w.boolean(s.empty());
+            for (const std::uint64_t n : numbers) w.u64(n);
+            w.end_array();
+        }
+        w.end_object();
+    };
+    Writer grown;
+    write(grown);
+    BasicWriter<ByteCount> counted;
+    write(counted);
+    EXPECT_EQ(counted.text().size(), grown.text().size());
+    const std::string exact = write_exactly(write);
+    EXPECT_EQ(exact, grown.text());
+    EXPECT_EQ(exact.capacity(), exact.size());
+}
+
 }  // namespace
 }  // namespace tarnid::json

@@ -31,10 +31,27 @@ void append_string(std::string& out, std::string_view s) {
     out += '"';
 }
 
+void append_string(ByteCount& out, std::string_view s) {
+    std::size_t size = s.size() + 2;
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        const bool named = c == '"' || c == '\\' || c == '\b' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+        size += named ? 1 : 5;  // the escape's bytes beyond the one it replaces
+    }
+    out.add(size);
+}
+
 void append_u64(std::string& out, std::uint64_t v) {
     char buf[20];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr);
+}
+
+void append_u64(ByteCount& out, std::uint64_t v) {
+    std::size_t digits = 1;
+    for (; v >= 10; v /= 10) ++digits;
+    out.add(digits);
 }
 
 }  // namespace tarnid::json

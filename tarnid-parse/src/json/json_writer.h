@@ -3,6 +3,7 @@
 // bytes, so the form is fixed: no blanks; strings escape only '"', '\\' and U+0000-U+001F
 // (\b \t \n \f \r by name, the rest as \u00xx in lower-case hex); U+007F, '/' and non-ASCII are
 // written as they are; unsigned integers in plain decimal.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,16 +12,33 @@
 
 namespace tarnid::json {
 
+// A sink that only counts the bytes written to it, so that a text can be sized before it is
+// written.
+class ByteCount {
+public:
+    void push_back(char) noexcept { ++size_; }
+    void append(std::string_view s) noexcept { size_ += s.size(); }
+    void add(std::size_t bytes) noexcept { size_ += bytes; }
+    std::size_t size() const noexcept { return size_; }
+
+private:
+    std::size_t size_ = 0;
+};
+
 // Appends `s` as a JSON string (with its quotation marks).
 void append_string(std::string& out, std::string_view s);
+void append_string(ByteCount& out, std::string_view s);
 // Appends `v` in decimal.
 void append_u64(std::string& out, std::uint64_t v);
+void append_u64(ByteCount& out, std::uint64_t v);
 
 // Appending writer that places the separators: a comma goes before every member and element
-// except the first of its object or array.
-class Writer {
+// except the first of its object or array. `Out` is a std::string or a ByteCount.
+template <typename Out>
+class BasicWriter {
 public:
-    Writer() { out_.reserve(128); }
+    BasicWriter() { reserve(128); }
+    explicit BasicWriter(std::size_t capacity) { reserve(capacity); }
 
     void begin_object() { open('{'); }
     void end_object() { close('}'); }
@@ -31,7 +49,7 @@ public:
     void key(std::string_view name) {
         separate();
         append_string(out_, name);
-        out_ += ':';
+        out_.push_back(':');
     }
 
     void string(std::string_view s) {
@@ -46,12 +64,12 @@ public:
     }
     void boolean(bool b) {
         separate();
-        out_ += b ? "true" : "false";
+        out_.append(b ? std::string_view("true") : std::string_view("false"));
         need_comma_ = true;
     }
     void null() {
         separate();
-        out_ += "null";
+        out_.append(std::string_view("null"));
         need_comma_ = true;
     }
     // An optional string: null when absent.
@@ -59,25 +77,42 @@ public:
         if (s) string(*s); else null();
     }
 
-    const std::string& text() const noexcept { return out_; }
-    std::string take() { return std::move(out_); }
+    const Out& text() const noexcept { return out_; }
+    Out take() { return std::move(out_); }
 
 private:
+    void reserve(std::size_t capacity) {
+        if constexpr (requires(Out& o, std::size_t n) { o.reserve(n); }) out_.reserve(capacity);
+    }
     void separate() {
-        if (need_comma_) out_ += ',';
+        if (need_comma_) out_.push_back(',');
         need_comma_ = false;
     }
     void open(char c) {
         separate();
-        out_ += c;
+        out_.push_back(c);
     }
     void close(char c) {
-        out_ += c;
+        out_.push_back(c);
         need_comma_ = true;
     }
 
-    std::string out_;
+    Out out_;
     bool need_comma_ = false;
 };
+
+using Writer = BasicWriter<std::string>;
+
+// The text that `write(writer)` produces, in a buffer of exactly its size: `write` runs twice,
+// first counting, so a text of megabytes is never copied while it grows. `write` takes any
+// BasicWriter.
+template <typename Write>
+std::string write_exactly(Write&& write) {
+    BasicWriter<ByteCount> counter(0);
+    write(counter);
+    Writer writer(counter.text().size());
+    write(writer);
+    return writer.take();
+}
 
 }  // namespace tarnid::json

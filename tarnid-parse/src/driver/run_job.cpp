@@ -136,7 +136,7 @@ JobOutcome run_job(AnalysisContext& context, const Job& job) {
         StageScope timing(times, Stage::doc_summaries);
         DocFinder docs(lines.lines);
         for (const OutlineEntry& e : outline.entries) {
-            if (!export_names.count(e.name) || !has_doc_kind(e.kind)) continue;
+            if (!export_names.contains(e.name) || !has_doc_kind(e.kind)) continue;
             DocLookup doc = docs.find(e.line - 1);
             if (doc.declined()) return JobOutcome::declined(doc.decline);
             if (doc.summary) result.docSummaries.push_back({e.name, e.line, std::move(*doc.summary)});

@@ -45,7 +45,7 @@ bool indented_past_two(std::string_view line) {
 bool is_local_variable(const OutlineEntry& entry, const ExportNameSet& export_names,
                        const std::vector<std::string_view>& lines) {
     if (entry.kind != "variable" && entry.kind != "constant") return false;
-    if (export_names.count(entry.name) > 0) return false;
+    if (export_names.contains(entry.name)) return false;
     if (entry.line == 0 || entry.line - 1 >= lines.size()) return false;
     const std::string_view line = lines[entry.line - 1];
     return !line.empty() && indented_past_two(line);
@@ -75,7 +75,7 @@ bool add_entry_records(const Outline& outline, const ExportNameSet& export_names
         r.kind = entry.kind;
         r.line = entry.line;
         r.end_line = entry.end_line.value_or(entry.line);
-        r.exported = export_names.count(entry.name) > 0;
+        r.exported = export_names.contains(entry.name);
         r.signature = std::move(signature.text);
     }
     return true;

@@ -4,9 +4,8 @@
 
 namespace tarnid {
 
-std::vector<Import> normalise_imports(const std::vector<Import>& imports) {
-    std::vector<Import> out = imports;
-    for (Import& import : out) {
+std::vector<Import> normalise_imports(std::vector<Import> imports) {
+    for (Import& import : imports) {
         std::string& s = import.source;
         if (s.find("\r\n") == std::string::npos) continue;
         std::string fixed;
@@ -17,7 +16,7 @@ std::vector<Import> normalise_imports(const std::vector<Import>& imports) {
         }
         s = std::move(fixed);
     }
-    return out;
+    return imports;
 }
 
 std::vector<CallView> call_views(const Outline& outline) {

@@ -27,8 +27,8 @@ struct CallView {
     std::optional<std::string_view> receiver;
 };
 
-// Copies of the imports with every CR LF in a source turned into LF (a lone CR stays).
-std::vector<Import> normalise_imports(const std::vector<Import>& imports);
+// The imports with every CR LF in a source turned into LF (a lone CR stays).
+std::vector<Import> normalise_imports(std::vector<Import> imports);
 
 std::vector<CallView> call_views(const Outline& outline);
 

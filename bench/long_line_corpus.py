@@ -2,8 +2,10 @@
 """Writes the long-line benchmark corpus: for every language with a grammar, a file whose
 declarations all stand on one line and a file of a few long lines (doc comments above them, a
 multi-line type whose member lines are long); the three large one-line cases (TypeScript with
-exported functions, C with functions, CSS with rules); deeply nested function declarations, one per
-line; and, when bench/bundles has been installed, the pinned minified bundles. Writes
+exported functions, C with functions, CSS with rules); wide lists of up to 135,000 names on one
+line (export and import clauses, module.exports, Python imports and __all__, a Rust use, enums,
+parameter lists, object and array literals); deeply nested function declarations, one per line;
+and, when bench/bundles has been installed, the pinned minified bundles. Writes
 OUTPUT_DIR/manifest.tsv with "language<TAB>relative path" lines (run the digest with OUTPUT_DIR as
 its root, so the hashes do not depend on where the corpus lies).
 
@@ -286,6 +288,36 @@ def big_cases(count):
     ]
 
 
+def names(count, fmt='a{}'):
+    return [fmt.format(i) for i in range(count)]
+
+
+# Lists of many names, each file under the parse limit of 1 MiB: the export clause is the issue's
+# file, 946 KB.
+def wide_lists(scale):
+    def n(count):
+        return max(2, int(count * scale))
+    return [
+        ('javascript', 'wide/export-from.js', 'export {' + ','.join(names(n(135000))) + '} from "m"\n'),
+        ('javascript', 'wide/export-as.js', 'export {' + ','.join(names(n(60000), 'a{0} as b{0}')) + '}\n'),
+        ('javascript', 'wide/import-from.js', 'import {' + ','.join(names(n(135000))) + '} from "m"\n'),
+        ('javascript', 'wide/export-const.js', 'export const {' + ','.join(names(n(135000))) + '} = x\n'),
+        ('javascript', 'wide/export-star-as.js', ''.join(f'export * as a{i} from "m"\n' for i in range(n(37000)))),
+        ('javascript', 'wide/module-exports.js', 'module.exports = {' + ','.join(names(n(135000))) + '}\n'),
+        ('javascript', 'wide/object.js', 'const o = {' + ','.join(names(n(80000), 'a{0}:{0}')) + '}\n'),
+        ('javascript', 'wide/array.js', 'const o = [' + ','.join(names(n(135000))) + ']\n'),
+        ('typescript', 'wide/enum.ts', 'enum E {' + ','.join(names(n(135000))) + '}\n'),
+        ('python', 'wide/from-import.py', 'from m import ' + ','.join(names(n(135000))) + '\n'),
+        ('python', 'wide/all.py', '__all__ = [' + ','.join(names(n(100000), "'a{}'")) + ']\n' +
+         ''.join(f'def a{i}(): pass\n' for i in range(0, n(100000), 100))),
+        ('rust', 'wide/pub-use.rs', 'pub use m::{' + ','.join(names(n(135000))) + '};\n'),
+        ('go', 'wide/params.go', 'package p\nfunc F(' + ','.join(names(n(95000), 'a{} int')) + ') {}\n'),
+        ('java', 'wide/enum.java', 'enum E {' + ','.join(names(n(135000))) + '}\n'),
+        ('c', 'wide/enum.c', 'enum E {' + ','.join(names(n(135000))) + '};\n'),
+        ('c', 'wide/params.c', 'void f(' + ','.join(names(n(95000), 'int a{}')) + ') {}\n'),
+    ]
+
+
 # Nested function declarations, one opening per line, closed at the end.
 NESTING = {
     'typescript': ('.ts', lambda i: f'function f{i}(a: number): number {{', '}'),
@@ -315,7 +347,7 @@ def build(out, scale=1.0, depths=(1000, 5000, 10000), bundles_dir=None):
         entries.append((lang.name, write(out, f'one-line/{lang.name}{lang.ext}', lang.one_line(groups))))
         text = lang.long_lines(groups)
         entries.append((lang.name, write(out, f'long-lines/{lang.name}{lang.ext}', text)))
-    for language, rel, text in big_cases(max(2, int(10000 * scale))):
+    for language, rel, text in big_cases(max(2, int(10000 * scale))) + wide_lists(scale):
         entries.append((language, write(out, rel, text)))
     for language, (ext, opener, closer) in NESTING.items():
         for depth in depths:

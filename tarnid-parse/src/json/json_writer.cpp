@@ -1,6 +1,8 @@
 #include "json/json_writer.h"
 
+#include <array>
 #include <charconv>
+#include <cstdint>
 
 namespace tarnid::json {
 
@@ -31,14 +33,18 @@ void append_string(std::string& out, std::string_view s) {
     out += '"';
 }
 
+// The bytes each byte takes inside a JSON string: a table, so that sizing a long text is one
+// load and one addition per byte.
+constexpr std::array<std::uint8_t, 256> kEscapedWidth = [] {
+    std::array<std::uint8_t, 256> width{};
+    for (std::size_t c = 0; c < width.size(); ++c) width[c] = c < 0x20 ? 6 : 1;
+    for (const char c : {'"', '\\', '\b', '\t', '\n', '\f', '\r'}) width[static_cast<unsigned char>(c)] = 2;
+    return width;
+}();
+
 void append_string(ByteCount& out, std::string_view s) {
-    std::size_t size = s.size() + 2;
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        const bool named = c == '"' || c == '\\' || c == '\b' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-        size += named ? 1 : 5;  // the escape's bytes beyond the one it replaces
-    }
+    std::size_t size = 2;
+    for (const char c : s) size += kEscapedWidth[static_cast<unsigned char>(c)];
     out.add(size);
 }
 

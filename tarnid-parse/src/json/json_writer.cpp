@@ -42,10 +42,18 @@ constexpr std::array<std::uint8_t, 256> kEscapedWidth = [] {
     return width;
 }();
 
-void append_string(ByteCount& out, std::string_view s) {
-    std::size_t size = 2;
-    for (const char c : s) size += kEscapedWidth[static_cast<unsigned char>(c)];
-    out.add(size);
+void append_string(FirstPass& out, std::string_view s) {
+    // Six bytes for each byte is the most the escapes can take; only when that might not fit is
+    // the string sized.
+    if (!out.fits(6 * s.size() + 2)) {
+        std::size_t size = 2;
+        for (const char c : s) size += kEscapedWidth[static_cast<unsigned char>(c)];
+        if (!out.room_for(size)) {
+            out.count(size);
+            return;
+        }
+    }
+    append_string(out.text(), s);
 }
 
 void append_u64(std::string& out, std::uint64_t v) {
@@ -54,10 +62,14 @@ void append_u64(std::string& out, std::uint64_t v) {
     out.append(buf, r.ptr);
 }
 
-void append_u64(ByteCount& out, std::uint64_t v) {
+void append_u64(FirstPass& out, std::uint64_t v) {
+    if (out.room_for(20)) {
+        append_u64(out.text(), v);
+        return;
+    }
     std::size_t digits = 1;
     for (; v >= 10; v /= 10) ++digits;
-    out.add(digits);
+    out.count(digits);
 }
 
 }  // namespace tarnid::json

@@ -12,28 +12,55 @@
 
 namespace tarnid::json {
 
-// A sink that only counts the bytes written to it, so that a text can be sized before it is
-// written.
-class ByteCount {
+// The sink of a text's first writing. It holds the text while the text stays within `kLimit`;
+// past it, it drops the text and only counts the bytes, so that a long text is written a second
+// time into a buffer of its size instead of being copied while it grows.
+class FirstPass {
 public:
-    void push_back(char) noexcept { ++size_; }
-    void append(std::string_view s) noexcept { size_ += s.size(); }
-    void add(std::size_t bytes) noexcept { size_ += bytes; }
-    std::size_t size() const noexcept { return size_; }
+    static constexpr std::size_t kLimit = std::size_t{1} << 20;
+
+    void reserve(std::size_t bytes) { text_.reserve(bytes < kLimit ? bytes : kLimit); }
+    void push_back(char c) {
+        if (room_for(1)) text_.push_back(c); else ++counted_;
+    }
+    void append(std::string_view s) {
+        if (room_for(s.size())) text_.append(s); else counted_ += s.size();
+    }
+
+    // Whether `bytes` more fit in the text.
+    bool fits(std::size_t bytes) const noexcept { return !counting_ && text_.size() + bytes <= kLimit; }
+    // The same, but once they do not fit the text is dropped and the rest of the writing only
+    // counted.
+    bool room_for(std::size_t bytes) {
+        if (fits(bytes)) return true;
+        if (!counting_) {
+            counted_ = text_.size();
+            text_ = std::string();
+            counting_ = true;
+        }
+        return false;
+    }
+    void count(std::size_t bytes) noexcept { counted_ += bytes; }
+
+    bool holds_text() const noexcept { return !counting_; }
+    std::string& text() noexcept { return text_; }
+    std::size_t size() const noexcept { return counting_ ? counted_ : text_.size(); }
 
 private:
-    std::size_t size_ = 0;
+    std::string text_;
+    std::size_t counted_ = 0;
+    bool counting_ = false;
 };
 
 // Appends `s` as a JSON string (with its quotation marks).
 void append_string(std::string& out, std::string_view s);
-void append_string(ByteCount& out, std::string_view s);
+void append_string(FirstPass& out, std::string_view s);
 // Appends `v` in decimal.
 void append_u64(std::string& out, std::uint64_t v);
-void append_u64(ByteCount& out, std::uint64_t v);
+void append_u64(FirstPass& out, std::uint64_t v);
 
 // Appending writer that places the separators: a comma goes before every member and element
-// except the first of its object or array. `Out` is a std::string or a ByteCount.
+// except the first of its object or array. `Out` is a std::string or a FirstPass.
 template <typename Out>
 class BasicWriter {
 public:
@@ -103,14 +130,16 @@ private:
 
 using Writer = BasicWriter<std::string>;
 
-// The text that `write(writer)` produces, in a buffer of exactly its size: `write` runs twice,
-// first counting, so a text of megabytes is never copied while it grows. `write` takes any
-// BasicWriter.
+// The text that `write(writer)` produces (`write` takes any BasicWriter). A short text is written
+// once; a long one is counted first and written again into a buffer of exactly its size, so a text
+// of megabytes is never copied while it grows.
 template <typename Write>
 std::string write_exactly(Write&& write) {
-    BasicWriter<ByteCount> counter(0);
-    write(counter);
-    Writer writer(counter.text().size());
+    BasicWriter<FirstPass> first;
+    write(first);
+    FirstPass pass = first.take();
+    if (pass.holds_text()) return std::move(pass.text());
+    Writer writer(pass.size());
     write(writer);
     return writer.take();
 }

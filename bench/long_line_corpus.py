@@ -6,7 +6,9 @@
   with rules); and, when bench/bundles has been installed, the pinned minified bundles;
 - nesting: nested function declarations, one per line, at the --nesting depths;
 - deep: deep nesting in every language, one opening per line and all on one line (deep_cases.py);
-- wide: lists of about 100,000 elements (wide_cases.py).
+- wide: lists of about 100,000 elements (wide_cases.py) and of up to 135,000 names on one line:
+  export and import clauses, module.exports, Python imports and __all__, a Rust use, enums,
+  parameter lists, object and array literals.
 Writes OUTPUT_DIR/manifest.tsv with "language<TAB>relative path" lines (run the digest with
 OUTPUT_DIR as its root, so the hashes do not depend on where the corpus lies).
 
@@ -310,6 +312,36 @@ def big_cases(count):
     ]
 
 
+def names(count, fmt='a{}'):
+    return [fmt.format(i) for i in range(count)]
+
+
+# Lists of many names, each file under the parse limit of 1 MiB: the export clause is the issue's
+# file, 946 KB.
+def wide_lists(scale):
+    def n(count):
+        return max(2, int(count * scale))
+    return [
+        ('javascript', 'wide/export-from.js', 'export {' + ','.join(names(n(135000))) + '} from "m"\n'),
+        ('javascript', 'wide/export-as.js', 'export {' + ','.join(names(n(60000), 'a{0} as b{0}')) + '}\n'),
+        ('javascript', 'wide/import-from.js', 'import {' + ','.join(names(n(135000))) + '} from "m"\n'),
+        ('javascript', 'wide/export-const.js', 'export const {' + ','.join(names(n(135000))) + '} = x\n'),
+        ('javascript', 'wide/export-star-as.js', ''.join(f'export * as a{i} from "m"\n' for i in range(n(37000)))),
+        ('javascript', 'wide/module-exports.js', 'module.exports = {' + ','.join(names(n(135000))) + '}\n'),
+        ('javascript', 'wide/object.js', 'const o = {' + ','.join(names(n(80000), 'a{0}:{0}')) + '}\n'),
+        ('javascript', 'wide/array.js', 'const o = [' + ','.join(names(n(135000))) + ']\n'),
+        ('typescript', 'wide/enum.ts', 'enum E {' + ','.join(names(n(135000))) + '}\n'),
+        ('python', 'wide/from-import.py', 'from m import ' + ','.join(names(n(135000))) + '\n'),
+        ('python', 'wide/all.py', '__all__ = [' + ','.join(names(n(100000), "'a{}'")) + ']\n' +
+         ''.join(f'def a{i}(): pass\n' for i in range(0, n(100000), 100))),
+        ('rust', 'wide/pub-use.rs', 'pub use m::{' + ','.join(names(n(135000))) + '};\n'),
+        ('go', 'wide/params.go', 'package p\nfunc F(' + ','.join(names(n(95000), 'a{} int')) + ') {}\n'),
+        ('java', 'wide/enum.java', 'enum E {' + ','.join(names(n(135000))) + '}\n'),
+        ('c', 'wide/enum.c', 'enum E {' + ','.join(names(n(135000))) + '};\n'),
+        ('c', 'wide/params.c', 'void f(' + ','.join(names(n(95000), 'int a{}')) + ') {}\n'),
+    ]
+
+
 # Nested function declarations, one opening per line, closed at the end.
 NESTING = {
     'typescript': ('.ts', lambda i: f'function f{i}(a: number): number {{', '}'),
@@ -342,7 +374,7 @@ def build(out, scale=1.0, depths=(1000, 5000, 10000), bundles_dir=None, groups=G
             for depth in depths:
                 entries.append((language, write(out, f'nesting/{language}-{depth}{ext}', nested(depth, opener, closer))))
     generated = (deep_cases.build(deep_scale) if 'deep' in groups else []) + \
-        (wide_cases.build(wide_scale) if 'wide' in groups else [])
+        (wide_cases.build(wide_scale) + wide_lists(wide_scale) if 'wide' in groups else [])
     entries += [(language, write(out, rel, text)) for language, rel, text in generated]
     with open(os.path.join(out, 'manifest.tsv'), 'w', encoding='utf-8') as m:
         m.writelines(f'{language}\t{rel}\n' for language, rel in entries)

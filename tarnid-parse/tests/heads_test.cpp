@@ -45,14 +45,16 @@ TEST(Heads, AnsweredHeadEscapesAndOrdersEveryMember) {
 }
 
 TEST(Heads, TupleTexts) {
-    const std::vector<SymbolView> symbols = {
-        {"f", "function", std::string_view("function f()"), std::string_view("m.f"), 1, 3, true, "m.ts#f"},
-        {"T", "type", std::nullopt, std::nullopt, 5, 5, false, "m.ts#T"},
+    const std::vector<SymbolRecord> symbols = {
+        {"m", "namespace", 1, 9, SymbolRecord::kNoContainer, false, std::nullopt},
+        {"f", "function", 1, 3, 0, true, "function f()"},
+        {"T", "type", 5, 5, SymbolRecord::kNoContainer, false, std::nullopt},
     };
-    EXPECT_EQ(encode_symbols_json(symbols),
-              "[[\"f\",\"function\",1,3,1,\"function f()\",\"m.f\",\"m.ts#f\"],"
-              "[\"T\",\"type\",5,5,0,null,null,\"m.ts#T\"]]");
-    EXPECT_EQ(encode_symbols_json({}), "[]");
+    EXPECT_EQ(encode_symbols_json(symbols, "src/m"),
+              "[[\"m\",\"namespace\",1,9,0,null,null,\"src/m#m(namespace)\"],"
+              "[\"f\",\"function\",1,3,1,\"function f()\",\"m.f\",\"src/m#m.f(function)\"],"
+              "[\"T\",\"type\",5,5,0,null,null,\"src/m#T(type)\"]]");
+    EXPECT_EQ(encode_symbols_json({}, "src/m"), "[]");
 
     Outline outline;
     EXPECT_EQ(encode_calls_json(call_views(outline)), "[]");  // no call list at all

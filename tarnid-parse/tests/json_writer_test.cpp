@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "json/json_writer.h"
 
@@ -94,6 +95,59 @@ TEST(JsonWriter, EscapesKeysLikeStrings) {
     w.boolean(true);
     w.end_object();
     EXPECT_EQ(w.text(), R"({"a\"\n":true})");
+}
+
+// Short texts are written once; a text past the first pass's limit is counted and written again
+// into a buffer of its size. Either way the text is the one a growing writer makes, for every
+// escape and every number of digits, wherever the limit falls.
+TEST(JsonWriter, WritesShortAndLongTextsAlike) {
+    const std::string strings[] = {
+        "", "plain", "a\"b\\c", "\b\t\n\f\r", std::string("\0\x01\x1f", 3), "\x7f/\xC3\xA9\xF0\x9F\x98\x80",
+        std::string(300, '"'),
+    };
+    const std::uint64_t numbers[] = {0, 9, 10, 99, 100, 4294967295u, 10000000000000000000u,
+                                     std::numeric_limits<std::uint64_t>::max()};
+    struct Case {
+        std::size_t rounds;  // of about 1.9 KB each
+        std::string alone;   // one more string, written first
+    };
+    std::vector<Case> cases = {
+        {1, ""},
+        {300, ""},                                // one pass
+        {1000, ""},                               // past the limit
+        {1, std::string(200000, 'x')},            // fits, though six bytes a byte would not
+        {1, std::string(FirstPass::kLimit, 'x')},  // past the limit by itself
+        {1, std::string(200000, '\x01')},         // escapes past the limit
+    };
+    // The limit falls on other writes of a round as the start moves.
+    for (std::size_t pad = 0; pad < 60; pad += 7) cases.push_back({557, std::string(pad, 'p')});
+    for (const Case& c : cases) {
+        const auto write = [&](auto& w) {
+            w.begin_array();
+            w.string(c.alone);
+            for (std::size_t r = 0; r < c.rounds; ++r) {
+                w.begin_object();
+                for (const std::string& s : strings) {
+                    w.key(s);
+                    w.begin_array();
+                    w.string(s);
+                    w.string_or_null(std::nullopt);
+                    w.boolean(s.empty());
+                    for (const std::uint64_t n : numbers) w.u64(n);
+                    w.end_array();
+                }
+                w.end_object();
+            }
+            w.end_array();
+        };
+        Writer grown;
+        write(grown);
+        const std::string exact = write_exactly(write);
+        EXPECT_EQ(exact, grown.text()) << c.rounds;
+        if (exact.size() > FirstPass::kLimit) {
+            EXPECT_EQ(exact.capacity(), exact.size()) << c.rounds;
+        }
+    }
 }
 
 }  // namespace

@@ -87,5 +87,38 @@ TEST(RunJob, InvalidBytesAreReplacedButLineSeparatorsDecline) {
     EXPECT_EQ(run(context, "/no/such/dir/constructor.js", "javascript").reason, "the file could not be read");
 }
 
+// The stages that read the tree run before the symbol records, but a decline of theirs still comes
+// after the declines of the symbol records and the doc summaries.
+TEST(RunJob, DeclinesInTheOrderOfTheStages) {
+    TempDir dir;
+    AnalysisContext context;
+    const std::string grin = "\xF0\x9F\x98\x80";  // two UTF-16 units
+    const std::string body = "    a = 1\n    b = 2\n    c = 3\n    d = 4\n    return a\n";
+    // A Python path gives no regex literal spans, which a "typescript" job needs for the
+    // six-line function's token signature.
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string_view reason;
+    };
+    const Case cases[] = {
+        {"token signatures alone", "def f():\n" + body, "regex literal spans are missing"},
+        {"doc summary cut", "def f():\n    \"\"\"" + std::string(76, 'a') + grin + "bbbb\"\"\"\n" + body,
+         "a cut would split a surrogate pair"},
+        {"signature cut", "def f(" + std::string(110, 'a') + grin + std::string(10, 'b') + "):\n" + body,
+         "a cut would split a surrogate pair"},
+    };
+    for (const Case& c : cases) {
+        Job job;
+        job.absPath = dir.write("m.py", c.text);
+        job.relPath = "m.py";
+        job.language = "typescript";
+        job.wantDocSummaries = true;
+        const JobOutcome o = run_job(context, job);
+        EXPECT_EQ(o.kind, JobOutcome::Kind::declined) << c.what;
+        EXPECT_EQ(o.reason, c.reason) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace tarnid

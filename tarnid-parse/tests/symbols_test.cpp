@@ -1,5 +1,6 @@
 // Symbol records from hand-made outlines and line lists: signatures and their cuts, the record
-// passes (entries, exports, qualified names, ids) and the views the encoder reads.
+// passes (entries, exports, qualified names) and the text the encoder writes from them, ids
+// included.
 #include "symbols/symbols.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,16 @@ std::string repeat(const std::string& piece, std::size_t n) {
     return out;
 }
 
-SymbolDescription describe(const Outline& outline, const std::vector<std::string>& text,
-                           std::string_view rel_path = "src/a.ts") {
+SymbolDescription describe(const Outline& outline, const std::vector<std::string>& text) {
     const std::vector<std::string_view> lines(text.begin(), text.end());
-    return describe_symbols(outline, export_name_set(outline.exports), lines, rel_path);
+    return describe_symbols(outline, export_name_set(outline.exports), lines);
+}
+
+// "{container}.{name}" of record k, as the encoder writes it.
+std::optional<std::string> qualified_name(const std::vector<SymbolRecord>& records, std::size_t k) {
+    const SymbolRecord& r = records[k];
+    if (r.container == SymbolRecord::kNoContainer) return std::nullopt;
+    return std::string(records[r.container].name) + "." + std::string(r.name);
 }
 
 Outline one_entry(std::string kind, std::uint32_t line, std::optional<std::uint32_t> end_line) {
@@ -381,7 +388,7 @@ TEST(SymbolQualifiedNames, SmallestSpanningContainer) {
         std::nullopt, "M.x", "C.ex",           // export records are qualified too
     };
     for (std::size_t k = 0; k < d.records.size(); ++k) {
-        EXPECT_EQ(d.records[k].qualified_name, expected[k]) << d.records[k].name;
+        EXPECT_EQ(qualified_name(d.records, k), expected[k]) << d.records[k].name;
     }
 }
 
@@ -395,7 +402,7 @@ TEST(SymbolQualifiedNames, TiesGoToTheEarlierLineThenTheEarlierRecord) {
     ASSERT_EQ(d.records.size(), 6u);
     const std::optional<std::string> expected[] = {std::nullopt, std::nullopt, "A.r", "K.E", "E.K", "E.s"};
     for (std::size_t k = 0; k < d.records.size(); ++k) {
-        EXPECT_EQ(d.records[k].qualified_name, expected[k]) << d.records[k].name;
+        EXPECT_EQ(qualified_name(d.records, k), expected[k]) << d.records[k].name;
     }
 }
 
@@ -448,7 +455,7 @@ TEST(SymbolQualifiedNames, AgreeWithAScanOfAllContainers) {
         const SymbolDescription d = describe(outline, {});
         const std::vector<std::optional<std::string>> expected = qualified_by_scan(d.records);
         for (std::size_t k = 0; k < d.records.size(); ++k) {
-            ASSERT_EQ(d.records[k].qualified_name, expected[k]) << "round " << round << ", record " << k;
+            ASSERT_EQ(qualified_name(d.records, k), expected[k]) << "round " << round << ", record " << k;
         }
     }
 }
@@ -473,33 +480,36 @@ TEST(SymbolIds, StemQualifiedNameAndKind) {
     outline.exports = {{"X", "type", 20, std::nullopt, std::nullopt}};
     struct Case {
         std::string_view rel_path;
-        std::vector<std::string> ids;
+        std::string json;
     };
     const Case cases[] = {
-        {"src/a.ts", {"src/a#C(class)", "src/a#C.m(method)", "src/a#X(type)"}},
-        {".eslintrc", {"#C(class)", "#C.m(method)", "#X(type)"}},
-        {"pkg.old/main", {"pkg.old/main#C(class)", "pkg.old/main#C.m(method)", "pkg.old/main#X(type)"}},
+        {"src/a.ts", R"j([["C","class",1,10,0,null,null,"src/a#C(class)"],)j"
+                     R"j(["m","method",2,3,0,null,"C.m","src/a#C.m(method)"],)j"
+                     R"j(["X","type",20,20,1,null,null,"src/a#X(type)"]])j"},
+        {".eslintrc", R"j([["C","class",1,10,0,null,null,"#C(class)"],)j"
+                      R"j(["m","method",2,3,0,null,"C.m","#C.m(method)"],)j"
+                      R"j(["X","type",20,20,1,null,null,"#X(type)"]])j"},
+        {"pkg.old/\"q\".js", R"j([["C","class",1,10,0,null,null,"pkg.old/\"q\"#C(class)"],)j"
+                             R"j(["m","method",2,3,0,null,"C.m","pkg.old/\"q\"#C.m(method)"],)j"
+                             R"j(["X","type",20,20,1,null,null,"pkg.old/\"q\"#X(type)"]])j"},
     };
-    for (const Case& c : cases) {
-        const SymbolDescription d = describe(outline, {}, c.rel_path);
-        ASSERT_EQ(d.records.size(), c.ids.size());
-        for (std::size_t k = 0; k < c.ids.size(); ++k) EXPECT_EQ(d.records[k].id, c.ids[k]) << c.rel_path;
-    }
+    const SymbolDescription d = describe(outline, {});
+    for (const Case& c : cases) EXPECT_EQ(encode_symbols_json(d.records, relpath_stem(c.rel_path)), c.json);
 }
 
-TEST(SymbolViews, EncodeTheRecordsInOrder) {
+TEST(SymbolRecords, EncodedInOrder) {
     Outline outline;
     outline.entries = {{"C", "class", 1, 4}, {"f", "method", 2, 3}, {"hidden", "variable", 6, 6}};
     outline.exports = {{"C", "class", 1, 4, std::nullopt}, {"b", "variable", 7, std::nullopt, "f"}};
     const SymbolDescription d =
-        describe(outline, {"export class C {", "  f(x,", "    y) {}", "}", "", "hidden = \"q\"", ""}, "lib/m.js");
+        describe(outline, {"export class C {", "  f(x,", "    y) {}", "}", "", "hidden = \"q\"", ""});
     ASSERT_FALSE(d.reason);
-    EXPECT_EQ(encode_symbols_json(symbol_views(d.records)),
+    EXPECT_EQ(encode_symbols_json(d.records, relpath_stem("lib/m.js")),
               R"j([["C","class",1,4,1,"export class C",null,"lib/m#C(class)"],)j"
               R"j(["f","method",2,3,0,"f(x, y)","C.f","lib/m#C.f(method)"],)j"
               R"j(["hidden","variable",6,6,0,"hidden = \"q\"",null,"lib/m#hidden(variable)"],)j"
               R"j(["b","variable",7,7,1,"export { f as b }",null,"lib/m#b(variable)"]])j");
-    EXPECT_EQ(encode_symbols_json(symbol_views({})), "[]");
+    EXPECT_EQ(encode_symbols_json({}, "lib/m"), "[]");
 }
 
 TEST(SymbolSignature, CutBeforeBody) {

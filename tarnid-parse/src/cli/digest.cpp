@@ -67,7 +67,9 @@ int run_digest(AnalysisContext& context, const std::string& root, const std::str
         line_out.clear();
         if (outcome.kind == JobOutcome::Kind::answered) {
             ++answered;
-            std::string bytes = outcome.head;
+            std::string bytes;
+            bytes.reserve(outcome.head.size() + outcome.body.size());
+            bytes += outcome.head;
             bytes += outcome.body;
             const std::uint64_t h = wyhash_bytes(bytes);
             digest = ((digest << 5) | (digest >> 59)) ^ h;

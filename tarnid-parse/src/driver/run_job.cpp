@@ -31,6 +31,14 @@ namespace {
 // (measured: 44 MB for 540,000).
 constexpr std::size_t kTreeBytesPerNode = 80;
 
+// Frees the tree, if it is still there, and hands a large one's pages back to the system.
+void drop_tree(TreeHandle& tree) {
+    if (!tree) return;
+    const std::size_t nodes = ts_node_descendant_count(ts_tree_root_node(tree.get()));
+    tree.reset();
+    return_free_memory(kTreeBytesPerNode * nodes);
+}
+
 // The base name after the last slash or backslash, compared lower-cased. Only ASCII letters can
 // lower-case into the two guarded names, so ASCII lower-casing decides exactly as the full Unicode
 // mapping would.
@@ -114,59 +122,65 @@ JobOutcome run_job(AnalysisContext& context, const Job& job) {
     }
 
     StageScope parse_timing(times, Stage::parse);
-    const TextIndex index = build_text_index(text);
+    TextIndex index = build_text_index(text);
     ParseOutcome parsed = parse_text(context, language, index);
     if (!parsed.tree) return JobOutcome::declined(parsed.reason);
     const GrammarEntry& entry = *grammar_entry(context.grammars, language);
     parse_timing.stop();
 
     StageScope outline_timing(times, Stage::outline);
-    const Outline outline = build_outline(entry, index, parsed.tree.get(), language, job.absPath);
+    Outline outline = build_outline(entry, index, parsed.tree.get(), language, job.absPath);
     result.outlined = true;
     result.symbolCount = outline.entries.size();
-    result.imports = normalise_imports(outline.imports);
     result.callsJson = encode_calls_json(call_views(outline));
-    const ExportNameSet export_names = export_name_set(outline.exports);
     outline_timing.stop();
 
-    {
-        StageScope timing(times, Stage::symbols);
-        const SymbolDescription symbols = describe_symbols(outline, export_names, lines.lines, job.relPath);
-        if (symbols.reason) return JobOutcome::declined(*symbols.reason);
-        result.symbolsJson = encode_symbols_json(symbol_views(symbols.records));
-        result.isBarrel = is_barrel(outline, export_names, job.relPath);
-    }
-
-    if (job.wantDocSummaries && !outline.entries.empty() && !export_names.empty()) {
-        StageScope timing(times, Stage::doc_summaries);
-        DocFinder docs(lines.lines);
-        for (const OutlineEntry& e : outline.entries) {
-            if (!export_names.count(e.name) || !has_doc_kind(e.kind)) continue;
-            DocLookup doc = docs.find(e.line - 1);
-            if (doc.declined()) return JobOutcome::declined(doc.decline);
-            if (doc.summary) result.docSummaries.push_back({e.name, e.line, std::move(*doc.summary)});
-        }
-    }
-
+    // The stages that read the tree run before the symbol records, so that the tree and the
+    // parser's copy of the text are gone before a file of many names makes its records: they are
+    // the largest structures of a job. A decline of theirs waits until the symbol records and the
+    // doc summaries, whose declines come first, have been made.
     {
         StageScope timing(times, Stage::shapes);
         result.shapesJson = encode_shapes_json(shape_views(collect_shapes(index, parsed.tree.get())));
     }
-
     // The tree is as large as the signatures' blocks can be; most languages need it no more.
-    if (!signatures_read_tree(job.language)) {
-        const std::size_t nodes = ts_node_descendant_count(ts_tree_root_node(parsed.tree.get()));
-        parsed.tree.reset();
-        return_free_memory(kTreeBytesPerNode * nodes);
-    }
-
+    if (!signatures_read_tree(job.language)) drop_tree(parsed.tree);
+    std::optional<std::string_view> signatures_declined;
     {
         StageScope timing(times, Stage::signatures);
-        if (const auto reason = add_token_signatures(context, job.language, text, lines.raw, outline.entries, entry,
-                                                     parsed.tree.get(), index, result, body))
-            return JobOutcome::declined(*reason);
+        signatures_declined = add_token_signatures(context, job.language, text, lines.raw, outline.entries, entry,
+                                                   parsed.tree.get(), index, result, body);
     }
+    drop_tree(parsed.tree);
+    index = TextIndex{};
 
+    {
+        // The export names borrow from the export list; both go once the doc summaries are made.
+        const ExportNameSet export_names = export_name_set(outline.exports);
+        {
+            StageScope timing(times, Stage::symbols);
+            const SymbolDescription symbols = describe_symbols(outline, export_names, lines.lines);
+            if (symbols.reason) return JobOutcome::declined(*symbols.reason);
+            result.symbolsJson = encode_symbols_json(symbols.records, relpath_stem(job.relPath));
+            result.isBarrel = is_barrel(outline, export_names, job.relPath);
+        }
+
+        if (job.wantDocSummaries && !outline.entries.empty() && !export_names.empty()) {
+            StageScope timing(times, Stage::doc_summaries);
+            DocFinder docs(lines.lines);
+            for (const OutlineEntry& e : outline.entries) {
+                if (!export_names.contains(e.name) || !has_doc_kind(e.kind)) continue;
+                DocLookup doc = docs.find(e.line - 1);
+                if (doc.declined()) return JobOutcome::declined(doc.decline);
+                if (doc.summary) result.docSummaries.push_back({e.name, e.line, std::move(*doc.summary)});
+            }
+        }
+    }
+    outline.exports = std::vector<ExportEntry>();
+    // Nothing reads the imports after the barrel flag: they move into the answer.
+    result.imports = normalise_imports(std::move(outline.imports));
+
+    if (signatures_declined) return JobOutcome::declined(*signatures_declined);
     return write_answer(job.id, result, std::move(body));
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +29,14 @@ void for_each_named_child(TSNode node, Visit&& visit) {
     }
 }
 
+// Room for `more` elements at once, for a list that a wide statement makes long: exact for the
+// first such statement, doubling after it, so many short ones stay linear.
+template <typename T>
+void reserve_more(std::vector<T>& list, std::size_t more) {
+    const std::size_t needed = list.size() + more;
+    if (needed > list.capacity()) list.reserve(std::max(needed, 2 * list.capacity()));
+}
+
 std::string_view exported_declaration_kind(std::string_view declaration_kind) {
     if (declaration_kind.find("function") != std::string_view::npos) return "function";
     if (declaration_kind.find("class") != std::string_view::npos) return "class";
@@ -54,7 +63,10 @@ void add_export_clause(const OutlineInput& in, TSNode statement, TSNode clause, 
         if (!stripped.empty()) source = std::move(stripped);
     }
     const bool type_only = EXPORT_TYPE_RE().is_match(node_text(in.index, statement));
-    std::vector<std::string> reexported;
+    const std::uint32_t specifiers = ts_node_named_child_count(clause);
+    reserve_more(parts.exports, specifiers);
+    std::vector<std::string> reexported;  // only a clause with a source re-exports
+    if (source) reexported.reserve(specifiers);
     for_each_named_child(clause, [&](TSNode specifier) {
         if (std::string_view(ts_node_type(specifier)) != "export_specifier") return;
         const auto alias = field_child(specifier, "alias");
@@ -69,7 +81,7 @@ void add_export_clause(const OutlineInput& in, TSNode statement, TSNode clause, 
             } else {
                 out.name = std::string(name_text);
             }
-            reexported.emplace_back(name_text);
+            if (source) reexported.emplace_back(name_text);
         } else {
             out.name = node_text_owned(in.index, *alias);
         }
@@ -274,6 +286,8 @@ void apply_commonjs_rule(const OutlineInput& in, OutlineParts& parts) {
     std::unordered_map<std::string_view, const OutlineEntry*> first_declared;
     first_declared.reserve(parts.raw_entries.size());
     for (const OutlineEntry& entry : parts.raw_entries) first_declared.emplace(entry.name, &entry);
+    // The keys first, so that the export list of a wide object is made at its size.
+    std::vector<std::string_view> keys;
     std::size_t from = 0;
     for (;;) {
         const std::size_t comma = body.find(',', from);
@@ -282,17 +296,19 @@ void apply_commonjs_rule(const OutlineInput& in, OutlineParts& parts) {
         std::string_view key = piece;
         if (const auto separator = EXPORT_KEY_SEPARATOR_RE().find(piece)) key = piece.substr(0, separator->start);
         key = js_trim(key);
-        if (!key.empty() && BARE_WORD_RE().is_match(key)) {
-            const auto declared_at = first_declared.find(key);
-            if (declared_at != first_declared.end()) {
-                const OutlineEntry* declared = declared_at->second;
-                parts.exports.push_back(make_export(std::string(key), declared->kind, declared->line, declared->end_line));
-            } else {
-                parts.exports.push_back(make_export(std::string(key), "variable", 1, std::nullopt));
-            }
-        }
+        if (!key.empty() && BARE_WORD_RE().is_match(key)) keys.push_back(key);
         if (comma == std::string_view::npos) break;
         from = comma + 1;
+    }
+    reserve_more(parts.exports, keys.size());
+    for (const std::string_view key : keys) {
+        const auto declared_at = first_declared.find(key);
+        if (declared_at != first_declared.end()) {
+            const OutlineEntry* declared = declared_at->second;
+            parts.exports.push_back(make_export(std::string(key), declared->kind, declared->line, declared->end_line));
+        } else {
+            parts.exports.push_back(make_export(std::string(key), "variable", 1, std::nullopt));
+        }
     }
 }
 

@@ -4,9 +4,8 @@
 
 namespace tarnid {
 
-std::vector<Import> normalise_imports(const std::vector<Import>& imports) {
-    std::vector<Import> out = imports;
-    for (Import& import : out) {
+std::vector<Import> normalise_imports(std::vector<Import> imports) {
+    for (Import& import : imports) {
         std::string& s = import.source;
         if (s.find("\r\n") == std::string::npos) continue;
         std::string fixed;
@@ -17,7 +16,7 @@ std::vector<Import> normalise_imports(const std::vector<Import>& imports) {
         }
         s = std::move(fixed);
     }
-    return out;
+    return imports;
 }
 
 std::vector<CallView> call_views(const Outline& outline) {
@@ -34,54 +33,69 @@ std::vector<CallView> call_views(const Outline& outline) {
     return views;
 }
 
-std::string encode_symbols_json(const std::vector<SymbolView>& symbols) {
-    json::Writer w;
-    w.begin_array();
-    for (const SymbolView& s : symbols) {
+std::string encode_symbols_json(const std::vector<SymbolRecord>& records, std::string_view id_stem) {
+    std::string qualified;  // reused for every record
+    std::string id;
+    return json::write_exactly([&](auto& w) {
         w.begin_array();
-        w.string(s.name);
-        w.string(s.kind);
-        w.u64(s.line);
-        w.u64(s.end_line);
-        w.u64(s.exported ? 1 : 0);
-        w.string_or_null(s.signature);
-        w.string_or_null(s.qualified_name);
-        w.string(s.id);
+        for (const SymbolRecord& r : records) {
+            const bool qualifies = r.container != SymbolRecord::kNoContainer;
+            if (qualifies) {
+                qualified.assign(records[r.container].name);
+                qualified += '.';
+                qualified += r.name;
+            }
+            const std::string_view shown = qualifies ? std::string_view(qualified) : r.name;
+            id.assign(id_stem);
+            id += '#';
+            id += shown;
+            id += '(';
+            id += r.kind;
+            id += ')';
+            w.begin_array();
+            w.string(r.name);
+            w.string(r.kind);
+            w.u64(r.line);
+            w.u64(r.end_line);
+            w.u64(r.exported ? 1 : 0);
+            w.string_or_null(r.signature ? std::optional<std::string_view>(*r.signature) : std::nullopt);
+            w.string_or_null(qualifies ? std::optional<std::string_view>(shown) : std::nullopt);
+            w.string(id);
+            w.end_array();
+        }
         w.end_array();
-    }
-    w.end_array();
-    return w.take();
+    });
 }
 
 std::string encode_calls_json(const std::vector<CallView>& calls) {
-    json::Writer w;
-    w.begin_array();
-    for (const CallView& c : calls) {
+    return json::write_exactly([&](auto& w) {
         w.begin_array();
-        w.string(c.name);
-        w.u64(c.line);
-        w.string_or_null(c.receiver);
+        for (const CallView& c : calls) {
+            w.begin_array();
+            w.string(c.name);
+            w.u64(c.line);
+            w.string_or_null(c.receiver);
+            w.end_array();
+        }
         w.end_array();
-    }
-    w.end_array();
-    return w.take();
+    });
 }
 
 std::string encode_shapes_json(const std::vector<ShapeView>& shapes) {
-    json::Writer w;
-    w.begin_array();
-    for (const ShapeView& s : shapes) {
+    return json::write_exactly([&](auto& w) {
         w.begin_array();
-        w.string(s.name);
-        w.string(s.kind);
-        w.u64(s.line);
-        w.u64(s.end_line);
-        w.string(s.hash);
-        w.u64(s.node_count);
+        for (const ShapeView& s : shapes) {
+            w.begin_array();
+            w.string(s.name);
+            w.string(s.kind);
+            w.u64(s.line);
+            w.u64(s.end_line);
+            w.string(s.hash);
+            w.u64(s.node_count);
+            w.end_array();
+        }
         w.end_array();
-    }
-    w.end_array();
-    return w.take();
+    });
 }
 
 }  // namespace tarnid

@@ -1,5 +1,6 @@
 #pragma once
-// The JSON texts an answer carries as string values, built from borrowed views of the records.
+// The JSON texts an answer carries as string values, written from the records or from borrowed
+// views of them.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,19 +8,9 @@
 #include <vector>
 
 #include "result/outline_types.h"
+#include "result/symbol_record.h"
 
 namespace tarnid {
-
-struct SymbolView {
-    std::string_view name;
-    std::string_view kind;
-    std::optional<std::string_view> signature;
-    std::optional<std::string_view> qualified_name;
-    std::uint64_t line = 0;
-    std::uint64_t end_line = 0;
-    bool exported = false;
-    std::string_view id;
-};
 
 struct ShapeView {
     std::string_view name;
@@ -36,12 +27,14 @@ struct CallView {
     std::optional<std::string_view> receiver;
 };
 
-// Copies of the imports with every CR LF in a source turned into LF (a lone CR stays).
-std::vector<Import> normalise_imports(const std::vector<Import>& imports);
+// The imports with every CR LF in a source turned into LF (a lone CR stays).
+std::vector<Import> normalise_imports(std::vector<Import> imports);
 
 std::vector<CallView> call_views(const Outline& outline);
 
-std::string encode_symbols_json(const std::vector<SymbolView>& symbols);
+// Each record's qualified name and id ("{id_stem}#{qualified name or name}({kind})") are written
+// here, never stored.
+std::string encode_symbols_json(const std::vector<SymbolRecord>& records, std::string_view id_stem);
 std::string encode_calls_json(const std::vector<CallView>& calls);
 std::string encode_shapes_json(const std::vector<ShapeView>& shapes);
 

@@ -21,13 +21,15 @@ bool write_frame(ByteSink& out, std::string_view head, std::string_view body, st
            out.flush(error);
 }
 
-void write_string_array(json::Writer& w, const std::vector<std::string>& items) {
+template <typename W>
+void write_string_array(W& w, const std::vector<std::string>& items) {
     w.begin_array();
     for (const std::string& item : items) w.string(item);
     w.end_array();
 }
 
-void write_imports(json::Writer& w, const std::vector<Import>& imports) {
+template <typename W>
+void write_imports(W& w, const std::vector<Import>& imports) {
     w.begin_array();
     for (const Import& import : imports) {
         w.begin_object();
@@ -44,7 +46,8 @@ void write_imports(json::Writer& w, const std::vector<Import>& imports) {
     w.end_array();
 }
 
-void write_token_signatures(json::Writer& w, const std::vector<TokenSignature>& signatures) {
+template <typename W>
+void write_token_signatures(W& w, const std::vector<TokenSignature>& signatures) {
     w.begin_array();
     for (const TokenSignature& s : signatures) {
         w.begin_object();
@@ -64,7 +67,8 @@ void write_token_signatures(json::Writer& w, const std::vector<TokenSignature>& 
     w.end_array();
 }
 
-void write_doc_summaries(json::Writer& w, const std::vector<DocSummary>& summaries) {
+template <typename W>
+void write_doc_summaries(W& w, const std::vector<DocSummary>& summaries) {
     w.begin_array();
     for (const DocSummary& d : summaries) {
         w.begin_object();
@@ -79,7 +83,8 @@ void write_doc_summaries(json::Writer& w, const std::vector<DocSummary>& summari
     w.end_array();
 }
 
-void write_notes(json::Writer& w, const std::vector<Note>& notes) {
+template <typename W>
+void write_notes(W& w, const std::vector<Note>& notes) {
     w.begin_array();
     for (const Note& n : notes) {
         w.begin_object();
@@ -92,33 +97,8 @@ void write_notes(json::Writer& w, const std::vector<Note>& notes) {
     w.end_array();
 }
 
-}  // namespace
-
-std::string declined_head(std::uint64_t id, std::string_view reason) {
-    json::Writer w;
-    w.begin_object();
-    w.key("id");
-    w.u64(id);
-    w.key("ok");
-    w.boolean(false);
-    w.key("declined");
-    w.boolean(true);
-    w.key("error");
-    w.string(reason);
-    w.end_object();
-    return w.take();
-}
-
-bool write_declined(ByteSink& out, std::uint64_t id, std::string_view reason, std::string& error) {
-    return write_frame(out, declined_head(id, reason), {}, error);
-}
-
-bool write_answer_frame(ByteSink& out, std::string_view head, std::string_view body, std::string& error) {
-    return write_frame(out, head, body, error);
-}
-
-JobOutcome write_answer(std::uint64_t id, const AnalysisResult& r, std::string body) {
-    json::Writer w;
+template <typename W>
+void write_answer_head(W& w, std::uint64_t id, const AnalysisResult& r) {
     w.begin_object();
     w.key("id");
     w.u64(id);
@@ -158,7 +138,38 @@ JobOutcome write_answer(std::uint64_t id, const AnalysisResult& r, std::string b
     write_notes(w, r.notes);
     w.end_object();
     w.end_object();
-    return JobOutcome::answered(w.take(), std::move(body));
+}
+
+}  // namespace
+
+std::string declined_head(std::uint64_t id, std::string_view reason) {
+    json::Writer w;
+    w.begin_object();
+    w.key("id");
+    w.u64(id);
+    w.key("ok");
+    w.boolean(false);
+    w.key("declined");
+    w.boolean(true);
+    w.key("error");
+    w.string(reason);
+    w.end_object();
+    return w.take();
+}
+
+bool write_declined(ByteSink& out, std::uint64_t id, std::string_view reason, std::string& error) {
+    return write_frame(out, declined_head(id, reason), {}, error);
+}
+
+bool write_answer_frame(ByteSink& out, std::string_view head, std::string_view body, std::string& error) {
+    return write_frame(out, head, body, error);
+}
+
+// The answered head; the head of a file of many names runs to megabytes, so it is written at its
+// exact size.
+JobOutcome write_answer(std::uint64_t id, const AnalysisResult& r, std::string body) {
+    std::string head = json::write_exactly([&](auto& w) { write_answer_head(w, id, r); });
+    return JobOutcome::answered(std::move(head), std::move(body));
 }
 
 }  // namespace tarnid

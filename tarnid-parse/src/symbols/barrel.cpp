@@ -35,7 +35,7 @@ std::size_t re_exports(const Outline& outline, const ExportNameSet& export_names
             continue;
         }
         count += static_cast<std::size_t>(std::count_if(specs.begin(), specs.end(), [&](const std::string& s) {
-            return export_names.count(s) > 0;
+            return export_names.contains(s);
         }));
     }
     return count;

@@ -45,7 +45,7 @@ bool indented_past_two(std::string_view line) {
 bool is_local_variable(const OutlineEntry& entry, const ExportNameSet& export_names,
                        const std::vector<std::string_view>& lines) {
     if (entry.kind != "variable" && entry.kind != "constant") return false;
-    if (export_names.count(entry.name) > 0) return false;
+    if (export_names.contains(entry.name)) return false;
     if (entry.line == 0 || entry.line - 1 >= lines.size()) return false;
     const std::string_view line = lines[entry.line - 1];
     return !line.empty() && indented_past_two(line);
@@ -75,7 +75,7 @@ bool add_entry_records(const Outline& outline, const ExportNameSet& export_names
         r.kind = entry.kind;
         r.line = entry.line;
         r.end_line = entry.end_line.value_or(entry.line);
-        r.exported = export_names.count(entry.name) > 0;
+        r.exported = export_names.contains(entry.name);
         r.signature = std::move(signature.text);
     }
     return true;
@@ -141,7 +141,7 @@ private:
 // containers that start at or before the record in a tree keyed by end line, so the first such
 // container is one range minimum over the containers ending at or after the record: a file of
 // thousands of small classes costs no quadratic scan.
-void add_qualified_names(std::vector<SymbolRecord>& records) {
+void add_containers(std::vector<SymbolRecord>& records) {
     struct Container {
         std::uint32_t line;
         std::uint32_t end_line;
@@ -199,26 +199,7 @@ void add_qualified_names(std::vector<SymbolRecord>& records) {
         const std::size_t best = first_slot < n ? tree.min_from(first_slot) : MinTree::kNone;
         if (own != MinTree::kNone) tree.set(slot_of[own], own);
         if (best == MinTree::kNone) continue;
-        const std::string_view outer = records[ranked[best].index].name;
-        std::string& q = r.qualified_name.emplace();
-        q.reserve(outer.size() + 1 + r.name.size());
-        q += outer;
-        q += '.';
-        q += r.name;
-    }
-}
-
-void add_ids(std::vector<SymbolRecord>& records, std::string_view rel_path) {
-    const std::string_view stem = relpath_stem(rel_path);
-    for (SymbolRecord& r : records) {
-        const std::string_view shown = r.qualified_name ? std::string_view(*r.qualified_name) : r.name;
-        r.id.reserve(stem.size() + shown.size() + r.kind.size() + 3);
-        r.id += stem;
-        r.id += '#';
-        r.id += shown;
-        r.id += '(';
-        r.id += r.kind;
-        r.id += ')';
+        r.container = static_cast<std::uint32_t>(ranked[best].index);
     }
 }
 
@@ -233,7 +214,7 @@ std::string_view relpath_stem(std::string_view rel_path) {
 }
 
 SymbolDescription describe_symbols(const Outline& outline, const ExportNameSet& export_names,
-                                   const std::vector<std::string_view>& lines, std::string_view rel_path) {
+                                   const std::vector<std::string_view>& lines) {
     SymbolDescription out;
     out.records.reserve(std::min(outline.entries.size(), kMaxEntryRecords) + outline.exports.size());
     if (!add_entry_records(outline, export_names, lines, out.records)) {
@@ -242,26 +223,8 @@ SymbolDescription describe_symbols(const Outline& outline, const ExportNameSet& 
         return out;
     }
     add_export_records(outline, out.records);
-    add_qualified_names(out.records);
-    add_ids(out.records, rel_path);
+    add_containers(out.records);
     return out;
-}
-
-std::vector<SymbolView> symbol_views(const std::vector<SymbolRecord>& records) {
-    std::vector<SymbolView> views;
-    views.reserve(records.size());
-    for (const SymbolRecord& r : records) {
-        SymbolView& v = views.emplace_back();
-        v.name = r.name;
-        v.kind = r.kind;
-        if (r.signature) v.signature = *r.signature;
-        if (r.qualified_name) v.qualified_name = *r.qualified_name;
-        v.line = r.line;
-        v.end_line = r.end_line;
-        v.exported = r.exported;
-        v.id = r.id;
-    }
-    return views;
 }
 
 }  // namespace tarnid

@@ -1,6 +1,6 @@
 #pragma once
 // The symbol records of an outlined file: one per declaration and per exported name that no
-// declaration covers, each with a one-line signature, a container-qualified name and an id.
+// declaration covers, each with a one-line signature and the container that qualifies its name.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -8,22 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "result/encoders.h"
-#include "symbols/export_names.h"
 #include "result/outline_types.h"
+#include "result/symbol_record.h"
+#include "symbols/export_names.h"
 
 namespace tarnid {
-
-struct SymbolRecord {
-    std::string_view name;  // borrowed from the outline, which must outlive the record
-    std::string_view kind;  // likewise
-    std::uint32_t line = 0;
-    std::uint32_t end_line = 0;
-    bool exported = false;
-    std::optional<std::string> signature;
-    std::optional<std::string> qualified_name;
-    std::string id;
-};
 
 inline constexpr std::size_t kMaxEntryRecords = 10000;
 inline constexpr std::string_view kSurrogateSplitReason = "a cut would split a surrogate pair";
@@ -37,12 +26,10 @@ struct SymbolDescription {
 
 // `lines` are the file's lines (split at line feeds, one trailing carriage return removed).
 SymbolDescription describe_symbols(const Outline& outline, const ExportNameSet& export_names,
-                                   const std::vector<std::string_view>& lines, std::string_view rel_path);
+                                   const std::vector<std::string_view>& lines);
 
-// The part of relPath that ids begin with: relPath without its last extension, where an
+// The part of relPath that symbol ids begin with: relPath without its last extension, where an
 // extension is a non-empty text after the last "." that holds no "/".
 std::string_view relpath_stem(std::string_view rel_path);
-
-std::vector<SymbolView> symbol_views(const std::vector<SymbolRecord>& records);
 
 }  // namespace tarnid

@@ -1,8 +1,9 @@
-// A one-line file of a few thousand declarations: the digest and a job of it keep their answer
-// and their peak memory stays within a fixed allowance over a bare parse of the same file (read,
-// UTF-16, parse, free), each measured as the peak of a process of its own. Memory that grows with
-// the records of a line times its length (a copy of the line per record) shows up here as hundreds
-// of megabytes.
+// A one-line file of a few thousand declarations, or of one list of a hundred thousand names: the
+// digest and a job of it keep their answer and their peak memory stays within a fixed allowance
+// over a bare parse of the same file (read, UTF-16, parse, free), each measured as the peak of a
+// process of its own. Memory that grows with the records of a line times its length (a copy of the
+// line per record) shows up here as hundreds of megabytes; several copies and records of each
+// name of a wide list as a hundred.
 //
 // The hashes were pinned with the program as it was before that memory was cut; the answers must
 // not change. Under sanitizers peak memory says nothing, so only the answers are checked there.
@@ -84,29 +85,49 @@ void expect_within_allowance(const char* what, long peak_kib, long bare_kib) {
 #endif
 }
 
+// The digest and a job of one file: the answer is the pinned one, the peaks within the allowance.
+void expect_answer_within_allowance(const char* file, const char* language, const std::string& text,
+                                    const char* hash) {
+    SCOPED_TRACE(file);
+    TempDir dir;
+    const std::string path = dir.write(file, text);
+
+    const auto bare = run_process({"/proc/self/exe", "--bare-parse", path});
+    ASSERT_EQ(bare.status, 0) << bare.err;
+
+    const std::string manifest = dir.write("manifest.tsv", std::string(language) + '\t' + file + '\n');
+    const auto digest = run_tarnid({"--digest", dir.path().string(), manifest});
+    EXPECT_EQ(digest.status, 0) << digest.err;
+    EXPECT_EQ(digest.out, std::string(hash) + ' ' + file + "\ntotal 1 answered, 0 declined, digest " + hash + '\n');
+    expect_within_allowance("digest", digest.peak_kib, bare.peak_kib);
+
+    const auto job = run_tarnid({}, job_line(0, path, file, language, true));
+    EXPECT_EQ(job.status, 0) << job.err;
+    const auto frames = parse_frames(job.out);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(hex16(wyhash_bytes(frames[0].head + frames[0].body)), hash);
+    expect_within_allowance("job", job.peak_kib, bare.peak_kib);
+}
+
 TEST(LongLineMemory, DigestAndJobKeepTheAnswerWithinTheAllowance) {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.file);
-        TempDir dir;
-        const std::string path = dir.write(c.file, one_line(c.declaration));
+    for (const Case& c : kCases) expect_answer_within_allowance(c.file, c.language, one_line(c.declaration), c.hash);
+}
 
-        const auto bare = run_process({"/proc/self/exe", "--bare-parse", path});
-        ASSERT_EQ(bare.status, 0) << bare.err;
+// "{prefix}a0,a1,...{suffix}" with `count` names.
+std::string wide_list(const char* prefix, int count, const char* suffix) {
+    std::string text = prefix;
+    for (int i = 0; i < count; ++i) text += (i ? ",a" : "a") + std::to_string(i);
+    return text + suffix;
+}
 
-        const std::string manifest = dir.write("manifest.tsv", std::string(c.language) + '\t' + c.file + '\n');
-        const auto digest = run_tarnid({"--digest", dir.path().string(), manifest});
-        EXPECT_EQ(digest.status, 0) << digest.err;
-        EXPECT_EQ(digest.out,
-                  std::string(c.hash) + ' ' + c.file + "\ntotal 1 answered, 0 declined, digest " + c.hash + '\n');
-        expect_within_allowance("digest", digest.peak_kib, bare.peak_kib);
-
-        const auto job = run_tarnid({}, job_line(0, path, c.file, c.language, true));
-        EXPECT_EQ(job.status, 0) << job.err;
-        const auto frames = parse_frames(job.out);
-        ASSERT_EQ(frames.size(), 1u);
-        EXPECT_EQ(hex16(wyhash_bytes(frames[0].head + frames[0].body)), c.hash);
-        expect_within_allowance("job", job.peak_kib, bare.peak_kib);
-    }
+// Each exported name becomes an export entry, a symbol record and a tuple of the symbols text, and
+// a re-exported one an import specifier too. The program as it was took 105 and 85 MB over the
+// bare parse for these files.
+TEST(LongLineMemory, WideExportListsWithinTheAllowance) {
+    expect_answer_within_allowance("reexports.js", "javascript", wide_list("export {", 135000, "} from \"m\"\n"),
+                                   "90c57cc8839fc3fa");
+    expect_answer_within_allowance("module_exports.js", "javascript",
+                                   wide_list("module.exports = {", 135000, "}\n"), "8591a56b2674c5e5");
 }
 
 }  // namespace

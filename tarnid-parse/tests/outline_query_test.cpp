@@ -21,9 +21,7 @@ namespace tarnid {
 namespace {
 
 std::vector<std::string> own_matches(const TSLanguage* language, std::string_view text, TSNode root) {
-    std::uint32_t error_offset = 0;
-    TSQueryError error = TSQueryErrorNone;
-    QueryHandle query(ts_query_new(language, text.data(), static_cast<std::uint32_t>(text.size()), &error_offset, &error));
+    const QueryHandle query = testing::compile_query(language, text);
     EXPECT_NE(query, nullptr) << text;
     if (!query) return {};
     QueryCursorHandle cursor(ts_query_cursor_new());

@@ -192,10 +192,7 @@ TEST(QueryCursorDepth, RandomQueriesOverRandomTreesMatchAlike) {
             const std::string one = random_pattern(rng, 2);
             pattern += (rng() % 2 ? "(" + one + ")" : one) + " @m" + std::to_string(i) + "\n";
         }
-        std::uint32_t error_offset = 0;
-        TSQueryError error = TSQueryErrorNone;
-        QueryHandle query(ts_query_new(entry->language.get(), pattern.data(),
-                                       static_cast<std::uint32_t>(pattern.size()), &error_offset, &error));
+        const QueryHandle query = testing::compile_query(entry->language.get(), pattern);
         if (!query) continue;  // a quantifier the grammar cannot hold
         const TextIndex index = build_text_index(text);
         ParseOutcome parsed = parse_text(context, "json", index);
@@ -229,10 +226,7 @@ TEST(QueryCursorDepth, LevelsPastSixtyFiveThousandMatchWithTheirOwnCaptures) {
     const TreeHandle tree(ts_parser_parse_string(parser.get(), nullptr, text.data(), static_cast<std::uint32_t>(text.size())));
     ASSERT_TRUE(tree);
     const std::string pattern = "(array . (number) @a . (array) . (number) @b .)";
-    std::uint32_t error_offset = 0;
-    TSQueryError error = TSQueryErrorNone;
-    QueryHandle query(ts_query_new(entry->language.get(), pattern.data(), static_cast<std::uint32_t>(pattern.size()),
-                                   &error_offset, &error));
+    const QueryHandle query = testing::compile_query(entry->language.get(), pattern);
     ASSERT_NE(query, nullptr);
 
     QueryCursorHandle cursor(ts_query_cursor_new());

@@ -15,6 +15,13 @@ std::string describe_match(const TSQuery* query, const TSQueryMatch& match, std:
     return out;
 }
 
+QueryHandle compile_query(const TSLanguage* language, std::string_view text) {
+    std::uint32_t error_offset = 0;
+    TSQueryError error = TSQueryErrorNone;
+    return QueryHandle(
+        ts_query_new(language, text.data(), static_cast<std::uint32_t>(text.size()), &error_offset, &error));
+}
+
 std::vector<std::string> all_matches(const TSQuery* query, TSNode root, TSQueryCursor* cursor) {
     std::vector<std::string> out;
     ts_query_cursor_exec(cursor, query, root);

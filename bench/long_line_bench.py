@@ -8,7 +8,8 @@ processes' ru_maxrss) and times, the digest's excess over the bare peak against 
 64 MB, its time as a multiple of the bare parse's against the limit of the file's group, and the
 file's digest line (job 0), so that two runs with different binaries can be compared line by
 line. A process that crashes or runs out of time is reported as such. The long group's time limit
-is 3 times the bare parse; the deep and wide groups' is 3 times the bare parse and 0.3 s; nesting
+is 3 times the bare parse; the deep, wide, hostile and recovery groups' is 3 times the bare parse
+and 0.3 s; nesting
 files are shown but not held to the limits.
 
   long_line_bench.py CORPUS [--group G,..] [--only REGEX] [--bin TARNID] [--bare BARE] [--repeat N]
@@ -33,7 +34,8 @@ ROOT = os.path.dirname(HERE)
 ALLOWANCE_MB = 64
 # Time limits per group: (factor, seconds) allows the digest factor x bare time + seconds; None
 # shows the files without holding them to a limit.
-TIME_LIMITS = {'long': (3, 0.0), 'deep': (3, 0.3), 'wide': (3, 0.3), 'nesting': None}
+TIME_LIMITS = {'long': (3, 0.0), 'deep': (3, 0.3), 'wide': (3, 0.3), 'hostile': (3, 0.3), 'recovery': (3, 0.3),
+               'nesting': None}
 
 
 class Run:

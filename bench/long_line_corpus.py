@@ -8,11 +8,14 @@
 - deep: deep nesting in every language, one opening per line and all on one line (deep_cases.py);
 - wide: lists of about 100,000 elements (wide_cases.py) and of up to 135,000 names on one line:
   export and import clauses, module.exports, Python imports and __all__, a Rust use, enums,
-  parameter lists, object and array literals.
+  parameter lists, object and array literals;
+- hostile: long comment runs above exported declarations, many small outline entries and a text of
+  line feeds past the largest parsed file (hostile_cases.py);
+- recovery: files of one repeated character that keep a grammar in error recovery (recovery_cases.py).
 Writes OUTPUT_DIR/manifest.tsv with "language<TAB>relative path" lines (run the digest with
 OUTPUT_DIR as its root, so the hashes do not depend on where the corpus lies).
 
-usage: long_line_corpus.py OUTPUT_DIR [--group long,nesting,deep,wide] [--scale F]
+usage: long_line_corpus.py OUTPUT_DIR [--group long,nesting,deep,wide,hostile,recovery] [--scale F]
            [--nesting 1000,5000,10000] [--deep-scale F] [--wide-scale F]
 """
 import argparse
@@ -22,13 +25,15 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import deep_cases  # noqa: E402
+import hostile_cases  # noqa: E402
+import recovery_cases  # noqa: E402
 import wide_cases  # noqa: E402
 from make_corpus import job_language  # noqa: E402
 
 # The groups by the folder their files lie in.
 GROUPS = {'one-line': 'long', 'long-lines': 'long', 'bundles': 'long', 'nesting': 'nesting', 'deep': 'deep',
-          'wide': 'wide'}
-GROUP_NAMES = ('long', 'nesting', 'deep', 'wide')
+          'wide': 'wide', 'hostile': 'hostile', 'recovery': 'recovery'}
+GROUP_NAMES = ('long', 'nesting', 'deep', 'wide', 'hostile', 'recovery')
 
 
 def group_of(rel):
@@ -374,7 +379,9 @@ def build(out, scale=1.0, depths=(1000, 5000, 10000), bundles_dir=None, groups=G
             for depth in depths:
                 entries.append((language, write(out, f'nesting/{language}-{depth}{ext}', nested(depth, opener, closer))))
     generated = (deep_cases.build(deep_scale) if 'deep' in groups else []) + \
-        (wide_cases.build(wide_scale) + wide_lists(wide_scale) if 'wide' in groups else [])
+        (wide_cases.build(wide_scale) + wide_lists(wide_scale) if 'wide' in groups else []) + \
+        (hostile_cases.build() if 'hostile' in groups else []) + \
+        (recovery_cases.build() if 'recovery' in groups else [])
     entries += [(language, write(out, rel, text)) for language, rel, text in generated]
     with open(os.path.join(out, 'manifest.tsv'), 'w', encoding='utf-8') as m:
         m.writelines(f'{language}\t{rel}\n' for language, rel in entries)

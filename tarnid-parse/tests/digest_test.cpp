@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <new>
 
 #include "support/frames.h"
 #include "support/run_process.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 #include "wyhash.h"
 
@@ -17,6 +20,7 @@ namespace {
 using testing::job_line;
 using testing::parse_frames;
 using testing::run_tarnid;
+using testing::special_paths;
 using testing::TempDir;
 
 std::string hex16(std::uint64_t v) {
@@ -95,6 +99,47 @@ TEST(Digest, UnreadableManifest) {
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err, "tarnid-parse: " + dir.path().string() + "/bad.txt: stream did not contain valid UTF-8\n");
+}
+
+TEST(Digest, OnlyOrdinaryFilesAreRead) {
+    TempDir dir;
+    const std::string plain = dir.write("plain", "x = 1\n");
+    std::filesystem::create_symlink(plain, dir.path() / "link.py");
+    std::string manifest, expected;
+    for (const auto& special : special_paths(dir, plain)) {
+        manifest += "python\t" + special.path + "\n";
+        expected += "declined " + special.path + ": the file could not be read\n";
+    }
+    const std::uint64_t link_id = std::count(manifest.begin(), manifest.end(), '\n');
+    manifest += "python\tlink.py\n";
+    const auto r = run_tarnid({"--digest", dir.path().string(), dir.write("m.txt", manifest)});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    const std::uint64_t h = frame_hash(link_id, dir.path().string() + "/link.py", "link.py", "python");
+    EXPECT_EQ(r.out, expected + hex16(h) + " link.py\ntotal 1 answered, " + std::to_string(link_id) +
+                         " declined, digest " + hex16(h) + "\n");
+}
+
+// Memory that runs out ends the run with one diagnostic line and status 1, not with a signal; the
+// lines of the files before stay written.
+TEST(Digest, RunningOutOfMemoryEndsTheRunWithOneLine) {
+    TempDir dir;
+    const std::string manifest = dir.write("m.txt", "python\ta.py\npython\tbig.py\npython\tc.py\n");
+    const JobRunner runner = [](AnalysisContext&, const Job& job) -> JobOutcome {
+        if (job.relPath == "big.py") throw std::bad_alloc();
+        return JobOutcome::declined("the file could not be read");
+    };
+    AnalysisContext context;
+    MemoryByteSink out;
+    std::FILE* diagnostics = std::tmpfile();
+    ASSERT_NE(diagnostics, nullptr);
+    EXPECT_EQ(run_digest(context, dir.path().string(), manifest, out, diagnostics, runner), 1);
+    EXPECT_EQ(out.bytes(), "declined a.py: the file could not be read\n");
+    std::rewind(diagnostics);
+    char buffer[256] = {};
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer, diagnostics);
+    std::fclose(diagnostics);
+    EXPECT_EQ(std::string(buffer, got), "tarnid-parse: big.py: out of memory\n");
 }
 
 TEST(Digest, PathJoining) {

@@ -1,8 +1,11 @@
 // Job mode end to end: job lines in through a pipe, frames out, byte for byte.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/frames.h"
 #include "support/run_process.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 
 namespace tarnid {
@@ -12,6 +15,7 @@ using testing::Frame;
 using testing::job_line;
 using testing::parse_frames;
 using testing::run_tarnid;
+using testing::special_paths;
 using testing::TempDir;
 
 std::string declined(std::uint64_t id, const std::string& reason) {
@@ -74,6 +78,29 @@ TEST(JobMode, EveryReachableDeclineReason) {
         EXPECT_EQ(frames[i].head, declined(i, cases[i].reason)) << cases[i].path;
         EXPECT_EQ(frames[i].body, "");
     }
+}
+
+// Only an ordinary file is read: nothing else a job names may block the loop, read without end,
+// swallow the job stream or read a file the job did not name; links to ordinary files still work.
+TEST(JobMode, OnlyOrdinaryFilesAreRead) {
+    TempDir dir;
+    const std::string plain = dir.write("plain", "x = 1\n");
+    const std::string link = (dir.path() / "link.py").string();
+    std::filesystem::create_symlink(plain, link);
+    const auto specials = special_paths(dir, plain);
+    std::string input;
+    for (std::size_t i = 0; i < specials.size(); ++i) input += job_line(i, specials[i].path, "r.py", "python");
+    const std::uint64_t last = specials.size();
+    input += job_line(last, link, "link.py", "python");
+    const auto r = run_tarnid({}, input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    const auto frames = parse_frames(r.out);
+    ASSERT_EQ(frames.size(), specials.size() + 1);
+    for (std::size_t i = 0; i < specials.size(); ++i) {
+        EXPECT_EQ(frames[i].head, declined(i, "the file could not be read")) << specials[i].what;
+    }
+    EXPECT_NE(frames[last].head.find("\"ok\":true"), std::string::npos) << frames[last].head;
 }
 
 TEST(JobMode, AnswersWithoutAnOutline) {

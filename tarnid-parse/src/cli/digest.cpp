@@ -1,6 +1,7 @@
 #include "cli/digest.h"
 
 #include <cstdio>
+#include <new>
 
 #include "file_read.h"
 #include "utf8.h"
@@ -15,6 +16,19 @@ void append_hex16(std::string& out, std::uint64_t value) {
     std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(value));
     out.append(buffer, 16);
 }
+
+// One "tarnid-parse: " line naming what failed. An allocation that fails ends the run this way
+// rather than with an uncaught exception, so the caller always gets a line and status 1.
+void report(std::FILE* diagnostics, std::string_view what, std::string_view error) {
+    std::string line = "tarnid-parse: ";
+    line += what;
+    line += ": ";
+    line += error;
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), diagnostics);
+}
+
+constexpr std::string_view kOutOfMemory = "out of memory";
 
 }  // namespace
 
@@ -33,13 +47,18 @@ std::string join_manifest_path(std::string_view root, std::string_view rel_path)
 int run_digest(AnalysisContext& context, const std::string& root, const std::string& manifest_path,
                ByteSink& out, std::FILE* diagnostics, const JobRunner& runner) {
     std::string error;
-    std::optional<std::string> manifest = read_file_bytes(manifest_path, &error);
+    std::optional<std::string> manifest;
+    try {
+        manifest = read_file_bytes(manifest_path, &error);
+    } catch (const std::bad_alloc&) {
+        error = kOutOfMemory;
+    }
     if (manifest && !is_valid_utf8(*manifest)) {
         manifest.reset();
         error = "stream did not contain valid UTF-8";
     }
     if (!manifest) {
-        std::fprintf(diagnostics, "tarnid-parse: %s: %s\n", manifest_path.c_str(), error.c_str());
+        report(diagnostics, manifest_path, error);
         return 1;
     }
 
@@ -62,7 +81,13 @@ int run_digest(AnalysisContext& context, const std::string& root, const std::str
         job.relPath = line.substr(tab + 1);
         job.absPath = join_manifest_path(root, job.relPath);
         job.wantDocSummaries = true;
-        const JobOutcome outcome = runner(context, job);
+        JobOutcome outcome;
+        try {
+            outcome = runner(context, job);
+        } catch (const std::bad_alloc&) {
+            report(diagnostics, job.relPath, kOutOfMemory);
+            return 1;
+        }
 
         line_out.clear();
         if (outcome.kind == JobOutcome::Kind::answered) {

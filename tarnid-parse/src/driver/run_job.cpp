@@ -91,7 +91,7 @@ JobOutcome run_job(AnalysisContext& context, const Job& job) {
     std::string text;
     {
         StageScope timing(times, Stage::read);
-        std::optional<std::string> bytes = read_file_bytes(job.absPath);
+        std::optional<std::string> bytes = read_ordinary_file(job.absPath);
         if (!bytes) return JobOutcome::declined("the file could not be read");
         text = decode_utf8_lossy(std::move(*bytes));
     }

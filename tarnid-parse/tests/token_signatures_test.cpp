@@ -563,7 +563,7 @@ TEST(TokenSignatures, LuaRuleFollowsTheJobLanguage) {
     }
 }
 
-TEST(TokenSignatures, PatternCacheIsKeyedByJobLanguage) {
+TEST(TokenSignatures, PatternCacheIsKeyedByCommentSyntax) {
     const std::string text = "def f(a):\n    # note\n    b = a\n    c = b\n    d = c\n    return d\n";
     Source source("python", text);
     // No qualifying entry: nothing is compiled.
@@ -572,7 +572,7 @@ TEST(TokenSignatures, PatternCacheIsKeyedByJobLanguage) {
 
     const auto py = source.run("python", {entry("f", 1, 6)});
     ASSERT_EQ(source.context.regexes.size(), 1u);
-    const TokenPattern* python_pattern = source.context.regexes.at("python").get();
+    const TokenPattern* python_pattern = source.context.regexes.at(&comment_syntax("python")).get();
     EXPECT_EQ(python_pattern->regex.js_pattern(), anchored_pattern_text("python"));
 
     // The job language, not the path language, picks the comment syntax.
@@ -589,8 +589,15 @@ TEST(TokenSignatures, PatternCacheIsKeyedByJobLanguage) {
 
     const auto again = source.run("python", {entry("f", 1, 6)});
     EXPECT_EQ(source.context.regexes.size(), 2u);
-    EXPECT_EQ(source.context.regexes.at("python").get(), python_pattern);
+    EXPECT_EQ(source.context.regexes.at(&comment_syntax("python")).get(), python_pattern);
     EXPECT_EQ(again.body, py.body);
+
+    // Languages of one syntax share its pattern, however many a caller names.
+    for (int i = 0; i < 50; ++i) {
+        const auto other = source.run("lang" + std::to_string(i), {entry("f", 1, 6)});
+        ASSERT_EQ(other.result.tokenSignatures.size(), 1u);
+    }
+    EXPECT_EQ(source.context.regexes.size(), 3u);
 }
 
 }  // namespace

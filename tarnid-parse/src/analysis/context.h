@@ -13,6 +13,7 @@
 namespace tarnid {
 
 struct TokenPattern;
+struct CommentSyntax;
 
 using MinhashSeeds = std::array<std::uint32_t, 128>;
 
@@ -27,8 +28,10 @@ struct AnalysisContext {
 
     ParserHandle parser;
     GrammarCache grammars;
-    // A job language's compiled comment-and-token pattern.
-    std::unordered_map<std::string, std::unique_ptr<TokenPattern>> regexes;
+    // The compiled comment-and-token pattern of each comment syntax that a job language picked.
+    // Keyed by the syntax, not by the language text: jobs may name any number of languages, and
+    // the cache stays as small as the set of syntaxes.
+    std::unordered_map<const CommentSyntax*, std::unique_ptr<TokenPattern>> regexes;
     MinhashSeeds minhash_seeds;
     // Set only by the benchmark: where the job driver adds the time of each stage.
     StageTimes* stage_times = nullptr;

@@ -60,12 +60,12 @@ std::string anchored_pattern_text(std::string_view job_language) {
 }
 
 TokenPattern& token_pattern_for(AnalysisContext& context, std::string_view job_language) {
-    std::string key(job_language);
-    auto it = context.regexes.find(key);
+    const CommentSyntax* syntax = &comment_syntax(job_language);
+    auto it = context.regexes.find(syntax);
     if (it == context.regexes.end()) {
-        auto pattern = std::make_unique<TokenPattern>(
-            TokenPattern{compile_js_regex(anchored_pattern_text(job_language)), &comment_syntax(job_language)});
-        it = context.regexes.emplace(std::move(key), std::move(pattern)).first;
+        auto pattern =
+            std::make_unique<TokenPattern>(TokenPattern{compile_js_regex(anchored_pattern_text(job_language)), syntax});
+        it = context.regexes.emplace(syntax, std::move(pattern)).first;
     }
     return *it->second;
 }

@@ -49,7 +49,7 @@ struct TokenPattern {
     }
 };
 
-// The context's cached pattern of the job language, compiled on first need.
+// The context's cached pattern of the job language's comment syntax, compiled on first need.
 TokenPattern& token_pattern_for(AnalysisContext& context, std::string_view job_language);
 
 }  // namespace tarnid

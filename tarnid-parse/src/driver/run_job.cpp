@@ -99,27 +99,29 @@ JobOutcome run_job(AnalysisContext& context, const Job& job) {
 
     const Tables& t = tables();
     const bool non_code = t.nonCodeLanguages.count(job.language) > 0;
-    const Lines lines = split_lines(text);
-    AnalysisResult result;
-    result.relPath = job.relPath;
-    result.language = job.language;
-    result.lineCount = lines.raw.size();
-    std::string body;
-
-    if (!non_code) {
-        StageScope timing(times, Stage::identifiers);
-        result.identifiersJson = list_identifiers(text, job.language);
-    }
-
     const bool too_large = text.empty() || utf16_len(text) >= kFirstRefusedLength;
     const std::string language = path_language(job.absPath, text);
     const std::string_view key = grammar_key_of(language);
     const bool gate_open =
         !too_large && std::find(t.grammarKeys.begin(), t.grammarKeys.end(), key) != t.grammarKeys.end();
-    if (!gate_open) {
-        if (text.empty() || non_code) return write_answer(job.id, result, std::move(body));
-        return JobOutcome::declined("the regex outline is not native");
+    // Settled before the lines are split: a text past the size limit may be far larger than any
+    // that is parsed, and its decline needs neither its lines nor its identifiers.
+    if (!gate_open && !text.empty() && !non_code) return JobOutcome::declined("the regex outline is not native");
+
+    AnalysisResult result;
+    result.relPath = job.relPath;
+    result.language = job.language;
+    std::string body;
+    if (!non_code) {
+        StageScope timing(times, Stage::identifiers);
+        result.identifiersJson = list_identifiers(text, job.language);
     }
+    if (!gate_open) {
+        result.lineCount = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+        return write_answer(job.id, result, std::move(body));
+    }
+    const Lines lines = split_lines(text);
+    result.lineCount = lines.raw.size();
 
     StageScope parse_timing(times, Stage::parse);
     TextIndex index = build_text_index(text);

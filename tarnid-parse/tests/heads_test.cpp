@@ -44,6 +44,36 @@ TEST(Heads, AnsweredHeadEscapesAndOrdersEveryMember) {
               "\"notes\":[]}}");
 }
 
+// A head or body longer than a frame's 32-bit length field would be written with a wrapped length
+// and corrupt every later frame; the limit is lowered here to show where the decline starts, for a
+// short head and for one long enough to be counted before it is written.
+TEST(Heads, APartPastTheFrameLengthFieldIsDeclined) {
+    for (const std::size_t rel_path_size : {std::size_t{8}, std::size_t{3} << 20}) {
+        AnalysisResult r;
+        r.relPath = std::string(rel_path_size, 'r');
+        const std::size_t head = write_answer(1, r, {}).head.size();
+        struct Case {
+            std::size_t max_part, body;
+            bool answered;
+        };
+        for (const Case c : {Case{head, 0, true}, Case{head - 1, 0, false}, Case{head, head, true},
+                             Case{head, head + 1, false}}) {
+            const JobOutcome o = write_answer(1, r, std::string(c.body, 'b'), c.max_part);
+            SCOPED_TRACE(std::to_string(rel_path_size) + " / " + std::to_string(c.max_part) + " / " +
+                         std::to_string(c.body));
+            if (c.answered) {
+                ASSERT_EQ(o.kind, JobOutcome::Kind::answered);
+                EXPECT_EQ(o.head.size(), head);
+                EXPECT_EQ(o.body.size(), c.body);
+            } else {
+                ASSERT_EQ(o.kind, JobOutcome::Kind::declined);
+                EXPECT_EQ(o.reason, "the result does not serialise");
+            }
+        }
+    }
+    EXPECT_EQ(kMaxFramePart, 0xFFFFFFFFu);
+}
+
 TEST(Heads, TupleTexts) {
     const std::vector<SymbolRecord> symbols = {
         {"m", "namespace", 1, 9, SymbolRecord::kNoContainer, false, std::nullopt},

@@ -5,6 +5,7 @@
 // written as they are; unsigned integers in plain decimal.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -130,18 +131,26 @@ private:
 
 using Writer = BasicWriter<std::string>;
 
-// The text that `write(writer)` produces (`write` takes any BasicWriter). A short text is written
-// once; a long one is counted first and written again into a buffer of exactly its size, so a text
-// of megabytes is never copied while it grows.
+// The text that `write(writer)` produces (`write` takes any BasicWriter), or none when it would be
+// longer than `max_size`: such a text is counted, never built. A short text is written once; a
+// long one is counted first and written again into a buffer of exactly its size, so a text of
+// megabytes is never copied while it grows.
 template <typename Write>
-std::string write_exactly(Write&& write) {
+std::optional<std::string> write_within(std::size_t max_size, Write&& write) {
     BasicWriter<FirstPass> first;
     write(first);
     FirstPass pass = first.take();
+    if (pass.size() > max_size) return std::nullopt;
     if (pass.holds_text()) return std::move(pass.text());
     Writer writer(pass.size());
     write(writer);
     return writer.take();
+}
+
+// The same without a limit.
+template <typename Write>
+std::string write_exactly(Write&& write) {
+    return *write_within(std::numeric_limits<std::size_t>::max(), write);
 }
 
 }  // namespace tarnid::json

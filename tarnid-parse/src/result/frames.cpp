@@ -14,6 +14,12 @@ void append_u32_le(std::string& out, std::size_t value) {
 }
 
 bool write_frame(ByteSink& out, std::string_view head, std::string_view body, std::string& error) {
+    // A wrapped length would corrupt every later frame of the stream; `write_answer` declines
+    // such a result, so this only guards the stream.
+    if (head.size() > kMaxFramePart || body.size() > kMaxFramePart) {
+        error = "a frame part does not fit its length field";
+        return false;
+    }
     std::string lengths;
     append_u32_le(lengths, head.size());
     append_u32_le(lengths, body.size());
@@ -167,9 +173,13 @@ bool write_answer_frame(ByteSink& out, std::string_view head, std::string_view b
 
 // The answered head; the head of a file of many names runs to megabytes, so it is written at its
 // exact size.
-JobOutcome write_answer(std::uint64_t id, const AnalysisResult& r, std::string body) {
-    std::string head = json::write_exactly([&](auto& w) { write_answer_head(w, id, r); });
-    return JobOutcome::answered(std::move(head), std::move(body));
+JobOutcome write_answer(std::uint64_t id, const AnalysisResult& r, std::string body, std::uint64_t max_part) {
+    constexpr std::string_view kUnserialisable = "the result does not serialise";
+    if (body.size() > max_part) return JobOutcome::declined(kUnserialisable);
+    std::optional<std::string> head = json::write_within(static_cast<std::size_t>(max_part),
+                                                         [&](auto& w) { write_answer_head(w, id, r); });
+    if (!head) return JobOutcome::declined(kUnserialisable);
+    return JobOutcome::answered(std::move(*head), std::move(body));
 }
 
 }  // namespace tarnid

@@ -19,7 +19,13 @@ bool write_declined(ByteSink& out, std::uint64_t id, std::string_view reason, st
 // Writes and flushes an answered frame.
 bool write_answer_frame(ByteSink& out, std::string_view head, std::string_view body, std::string& error);
 
-// Builds the answered head around the result; the body is moved into the outcome.
-JobOutcome write_answer(std::uint64_t id, const AnalysisResult& result, std::string body);
+// The most bytes a frame's 32-bit head or body length can count.
+inline constexpr std::uint64_t kMaxFramePart = 0xFFFF'FFFF;
+
+// Builds the answered head around the result; the body is moved into the outcome. A head or body
+// longer than `max_part` bytes would not fit its length field: the job is declined "the result
+// does not serialise" instead (the head is only counted then, never built).
+JobOutcome write_answer(std::uint64_t id, const AnalysisResult& result, std::string body,
+                        std::uint64_t max_part = kMaxFramePart);
 
 }  // namespace tarnid

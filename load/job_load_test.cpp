@@ -1,5 +1,6 @@
 // Load: 100,000 jobs through one tarnid-parse process over a small set of files, one line in ten
-// unreadable. Every readable job gets one whole frame, in order; the process's memory stays flat.
+// unreadable, and one file of the set named each time with a job language never seen before.
+// Every readable job gets one whole frame, in order; the process's memory stays flat.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -40,6 +41,8 @@ const Source kSources[] = {
     {"e.go", "go", "package main\n\nimport \"fmt\"\n\nfunc main() { fmt.Println(\"hi\") }\n"},
     {"f.json", "json", "{\"name\": \"x\", \"version\": \"1.0.0\"}\n"},
     {"g.md", "markdown", "# Title\n\nText.\n"},
+    // No fixed language: whatever the caller names must not leave anything behind per name.
+    {"h.py", nullptr, "def f(a):\n    # note\n    b = a\n    c = b\n    d = c\n    return d\n"},
 };
 
 // Line i: every tenth is unreadable in one of several ways; the others name a file of the set.
@@ -49,7 +52,8 @@ std::string lineFor(int i, const testing::TempDir& dir) {
         return std::string(broken[(i / 10) % 5]) + "\n";
     }
     const Source& s = kSources[static_cast<std::size_t>(i) % std::size(kSources)];
-    return testing::job_line(static_cast<std::uint64_t>(i), (dir.path() / s.name).string(), s.name, s.language, i % 3 == 0);
+    const std::string language = s.language ? s.language : "lang" + std::to_string(i);
+    return testing::job_line(static_cast<std::uint64_t>(i), (dir.path() / s.name).string(), s.name, language, i % 3 == 0);
 }
 
 std::uint32_t lengthAt(const std::string& bytes, std::size_t at) {

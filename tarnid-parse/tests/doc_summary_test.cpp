@@ -11,6 +11,7 @@
 
 #include "js/patterns.h"
 #include "js/text.h"
+#include "textutil/comment_runs.h"
 
 namespace tarnid {
 namespace {
@@ -253,6 +254,132 @@ TEST(DocSummary, OneFinderAnswersLikeSeparateLookups) {
     EXPECT_EQ(doc_for_symbol(lines, 4).summary, "hash one [inline] pub fn a() {}");
     EXPECT_EQ(doc_for_symbol(lines, 11).summary, "slashes one / three slashes two");
     EXPECT_EQ(doc_for_symbol(lines, 15).summary, "doc one doc two");
+}
+
+
+// The line-comment step as plainly as it can be said: the run above is walked from line k up to
+// its top on every look-up, its lines are joined with single spaces and the whole is summarised.
+DocLookup plain_line_comments(const std::vector<std::string_view>& lines, std::size_t i) {
+    if (i == 0) return DocLookup::none();
+    std::size_t k = i - 1;
+    if (k >= lines.size() || js_trim(lines[k]).empty()) {
+        if (i < 2) return DocLookup::none();
+        k = i - 2;
+    }
+    if (k >= lines.size()) return DocLookup::none();
+    const std::string_view t = js_trim(lines[k]);
+    std::string_view marker;
+    if (t.starts_with("///")) {
+        marker = "///";
+    } else if (t.starts_with("//")) {
+        marker = "//";
+    } else if (t.starts_with('#') && !t.starts_with("#!")) {
+        marker = "#";
+    } else {
+        return DocLookup::none();
+    }
+    std::size_t top = k;
+    while (top > 0 && js_trim_start(lines[top - 1]).starts_with(marker)) --top;
+    std::string joined;
+    for (std::size_t m = top; m <= k; ++m) {
+        if (m > top) joined += ' ';
+        joined += js_trim(js_trim(lines[m]).substr(marker.size()));
+    }
+    return summarise_doc(joined);
+}
+
+void expect_same(const DocLookup& got, const DocLookup& want, const std::string& label) {
+    EXPECT_EQ(got.summary, want.summary) << label;
+    EXPECT_EQ(got.decline, want.decline) << label;
+}
+
+// Comment runs are read once, only as far as asked, and answered from what was read; over texts
+// that mix every comment form with blank lines, shebangs, decorators, padded and empty comment
+// lines and long runs, looked up in random order, they answer as the plain walk does, and one
+// finder answers as a finder per look-up does.
+TEST(DocSummary, CommentRunsAnswerAsThePlainWalk) {
+    const std::string padding(300, ' ');
+    const std::vector<std::string> kinds = {
+        "", "   ", "\t", "#", "# ", "#   hash text", "##", "#!/bin/sh", "#[inline]", "#[A] function f() {}",
+        "  # indented hash", "#\t\t", "\xC2\xA0# after a no-break space", "//", "// slash text", "///",
+        "/// triple text", "////", "  //   padded   ", "//" + padding, padding + "# far" + padding,
+        "/** one-line block doc */", "/*", " * star line", " */", "/* x */ code();", "@decorator",
+        "@decorator(a,", "    b)", "def f():", "    \"\"\"Docstring here.\"\"\"", "pub fn f() {}",
+        "# " + std::string(60, 'w'), "// " + std::string(76, 'x') + kGrin + " tail", "/// " + kGrin + kGrin};
+    std::mt19937 random(29);
+    for (int round = 0; round < 300; ++round) {
+        // Runs of one kind of line, some long, so that many look-ups share a run.
+        std::string source;
+        const std::size_t chunks = 1 + random() % 30;
+        for (std::size_t c = 0; c < chunks; ++c) {
+            const std::string& line = kinds[random() % kinds.size()];
+            const std::size_t repeat = random() % 4 == 0 ? 1 + random() % 60 : 1 + random() % 3;
+            for (std::size_t r = 0; r < repeat; ++r) source += line + (random() % 8 == 0 ? "\r\n" : "\n");
+        }
+        const std::vector<std::string_view> lines = split_lines(source);
+        std::vector<std::size_t> order(lines.size() + 2);
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::shuffle(order.begin(), order.end(), random);
+
+        LineCommentRuns runs(lines);
+        DocFinder finder(lines);
+        for (const std::size_t i : order) {
+            const std::string label = "round " + std::to_string(round) + ", line " + std::to_string(i);
+            expect_same(runs.summary_above(i), plain_line_comments(lines, i), label);
+            expect_same(finder.find(i), doc_for_symbol(lines, i), label);
+        }
+        if (HasFailure()) return;
+    }
+}
+
+// A run of 200,000 comment lines, nearly all empty, over a few thousand declarations that
+// continue it, each form alone: every look-up, in any order, answers from the text above it.
+TEST(DocSummary, LongCommentRunOverManyDeclarations) {
+    constexpr std::size_t kRunLines = 200000;
+    constexpr std::size_t kDeclarations = 3000;
+    struct Case {
+        std::string marker;
+        std::string declaration;  // the declaration lines, each followed by its number
+    };
+    const std::vector<Case> cases = {
+        {"#", "#[A] function f"},
+        {"  #", "#[inline] pub fn g"},
+        {"//", "// note"},
+        {"///", "/// doc"},
+    };
+    std::mt19937 random(41);
+    for (const Case& c : cases) {
+        std::string source;
+        for (std::size_t n = 0; n < kRunLines; ++n) {
+            source += c.marker;
+            // A word now and then, the summary's first few units.
+            if (n % 60000 == 59999) source += " word" + std::to_string(n);
+            source += '\n';
+        }
+        for (std::size_t n = 0; n < kDeclarations; ++n) source += c.declaration + std::to_string(n) + "() {}\n";
+        const std::vector<std::string_view> lines = split_lines(source);
+
+        // Only the lines with text count; twenty of them run past 80 units.
+        std::vector<std::size_t> texts;
+        const std::size_t prefix = js_trim(c.marker).size();
+        for (std::size_t m = 0; m < lines.size() && texts.size() < 20; ++m) {
+            if (!js_trim(js_trim(lines[m]).substr(prefix)).empty()) texts.push_back(m);
+        }
+        std::vector<std::size_t> order;
+        for (std::size_t n = kRunLines - 2; n <= lines.size(); ++n) order.push_back(n);
+        for (std::size_t n = 0; n < 3000; ++n) order.push_back(random() % lines.size());
+        std::shuffle(order.begin(), order.end(), random);
+        DocFinder finder(lines);
+        for (const std::size_t i : order) {
+            std::string joined;
+            for (const std::size_t m : texts) {
+                if (m + 1 > i) break;
+                joined += std::string(js_trim(js_trim(lines[m]).substr(prefix))) + " ";
+            }
+            expect_same(finder.find(i), summarise_doc(joined), c.marker + " line " + std::to_string(i));
+        }
+        if (HasFailure()) return;
+    }
 }
 
 }  // namespace

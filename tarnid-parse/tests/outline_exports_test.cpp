@@ -295,5 +295,51 @@ TEST(OutlineExportAssembly, DeDuplicationByNameLinesAndRank) {
     }
 }
 
+// The job frees the tree between the two halves of the outline: the second half reads only the
+// text (a read of the freed tree is a fault under the sanitizers), and the outline is the one made
+// with the tree alive.
+TEST(OutlineHalves, FinishingAfterTheTreeIsFreedGivesTheSameOutline) {
+    struct HalvesCase {
+        const char* language;
+        const char* abs_path;
+        std::string text;
+    };
+    const std::vector<HalvesCase> cases = {
+        {"python", "/p/m.py",
+         "import os\n__all__ = ['caf\xC3\xA9', 'Box']\n\xC3\xA9 = 1\ndef caf\xC3\xA9():\n    os.path.join()\n"
+         "class Box:\n    def caf\xC3\xA9(self): self.run()\n"},
+        {"rust", "/p/m.rs", "use std::io;\n#[inline]\npub fn add() { helper(); }\nfn helper() {}\n"},
+        {"c", "/p/m.h", "#include <stdio.h>\nstatic int f(void) { return g(); }\nint g(void) { return 0; }\n"},
+        {"javascript", "/p/m.js",
+         "const x = require('x');\nfunction helper() {\n  return x.run();\n}\nmodule.exports = { helper, other: 1 };\n"},
+        {"typescript", "/p/m.ts", "import { a } from './a';\nexport function f() { return a(); }\nexport { f as g };\n"},
+    };
+    const auto described = [](const Outline& outline) {
+        Lines out;
+        for (const OutlineEntry& e : outline.entries) out.push_back(e.name + " " + e.kind + " " + lines_text(e.line, e.end_line));
+        for (std::string& line : exports_of(outline)) out.push_back("export " + line);
+        for (std::string& line : imports_of(outline)) out.push_back("import " + line);
+        if (outline.calls) {
+            for (const CallRecord& c : *outline.calls) out.push_back("call " + c.name + " " + std::to_string(c.line) + " " + c.receiver.value_or("-"));
+        }
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const Outline whole = outline_of(c.language, c.text, c.abs_path);
+        EXPECT_FALSE(whole.entries.empty());
+
+        const GrammarEntry* entry = grammar_entry(shared_context().grammars, c.language);
+        ASSERT_NE(entry, nullptr);
+        const TextIndex index = build_text_index(c.text);
+        ParseOutcome parsed = parse_text(shared_context(), c.language, index);
+        ASSERT_TRUE(parsed.tree) << parsed.reason;
+        OutlineParts parts = read_outline_parts(*entry, index, parsed.tree.get(), c.language, c.abs_path);
+        parsed.tree.reset();
+        const Outline halves = finish_outline(std::move(parts), c.text, c.language, c.abs_path);
+        EXPECT_EQ(described(halves), described(whole));
+    }
+}
+
 }  // namespace
 }  // namespace tarnid

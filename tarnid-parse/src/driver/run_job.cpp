@@ -131,10 +131,8 @@ JobOutcome run_job(AnalysisContext& context, const Job& job) {
     parse_timing.stop();
 
     StageScope outline_timing(times, Stage::outline);
-    Outline outline = build_outline(entry, index, parsed.tree.get(), language, job.absPath);
+    OutlineParts outline_parts = read_outline_parts(entry, index, parsed.tree.get(), language, job.absPath);
     result.outlined = true;
-    result.symbolCount = outline.entries.size();
-    result.callsJson = encode_calls_json(call_views(outline));
     outline_timing.stop();
 
     // The stages that read the tree run before the symbol records, so that the tree and the
@@ -147,6 +145,15 @@ JobOutcome run_job(AnalysisContext& context, const Job& job) {
     }
     // The tree is as large as the signatures' blocks can be; most languages need it no more.
     if (!signatures_read_tree(job.language)) drop_tree(parsed.tree);
+    // The export list and the de-duplicated entries read only the text: where the tree is gone,
+    // they no longer stack on it.
+    Outline outline;
+    {
+        StageScope timing(times, Stage::outline);
+        outline = finish_outline(std::move(outline_parts), text, language, job.absPath);
+        result.symbolCount = outline.entries.size();
+        result.callsJson = encode_calls_json(call_views(outline));
+    }
     std::optional<std::string_view> signatures_declined;
     {
         StageScope timing(times, Stage::signatures);

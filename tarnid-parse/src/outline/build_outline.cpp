@@ -2,17 +2,15 @@
 
 #include <optional>
 
-#include "outline/outline_stages.h"
 #include "ts_handles.h"
 
 namespace tarnid {
 
-Outline build_outline(const GrammarEntry& entry, const TextIndex& index, const TSTree* tree,
-                      std::string_view language, std::string_view abs_path) {
+OutlineParts read_outline_parts(const GrammarEntry& entry, const TextIndex& index, const TSTree* tree,
+                                std::string_view language, std::string_view abs_path) {
     const TSNode root = ts_tree_root_node(tree);
     NodeLinks links(root);
-    const OutlineInput in{entry, index, root, links, language, abs_path,
-                          language == "typescript" || language == "javascript"};
+    const OutlineInput in{entry, index, root, links, language, abs_path};
     OutlineParts parts;
     const OutlineQuery& query = entry.outlineQuery;
     HeldMatches calls;
@@ -36,8 +34,19 @@ Outline build_outline(const GrammarEntry& entry, const TextIndex& index, const T
     add_dynamic_imports(in, dynamic_imports, parts);
     if (query.has_calls) add_calls(in, calls, bindings ? bindings->finish() : BindingTable{}, parts);
     add_lua_requires(in, parts);
-    apply_export_rules(in, parts);
+    return parts;
+}
+
+Outline finish_outline(OutlineParts parts, std::string_view text, std::string_view language,
+                       std::string_view abs_path) {
+    expand_declarations(text, parts);
+    apply_export_rules({text, language, abs_path, language == "typescript" || language == "javascript"}, parts);
     return assemble_outline(std::move(parts));
+}
+
+Outline build_outline(const GrammarEntry& entry, const TextIndex& index, const TSTree* tree,
+                      std::string_view language, std::string_view abs_path) {
+    return finish_outline(read_outline_parts(entry, index, tree, language, abs_path), index.text, language, abs_path);
 }
 
 }  // namespace tarnid

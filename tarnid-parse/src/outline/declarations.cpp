@@ -69,7 +69,7 @@ void read_symbol_match(const OutlineInput& in, const TSQueryMatch& match, Outlin
     }
     if (!roles.name) return;
 
-    OutlineEntry entry;
+    Declaration entry;
     if (!roles.kind_node) {
         const TSNode parent = in.links.parent(*roles.name);
         const TSNode declaration = ts_node_is_null(parent) ? *roles.name : parent;
@@ -81,8 +81,22 @@ void read_symbol_match(const OutlineInput& in, const TSQueryMatch& match, Outlin
         entry.line = node_line(span_start(in.links, *roles.kind_node));
         entry.end_line = node_end_line(*roles.kind_node);
     }
-    entry.name = node_text_owned(in.index, *roles.name);
-    parts.raw_entries.push_back(std::move(entry));
+    const std::string_view name = node_text(in.index, *roles.name);
+    entry.name_start = static_cast<std::uint32_t>(name.data() - in.index.text.data());
+    entry.name_size = static_cast<std::uint32_t>(name.size());
+    parts.declarations.push_back(entry);
+}
+
+void expand_declarations(std::string_view text, OutlineParts& parts) {
+    parts.raw_entries.reserve(parts.raw_entries.size() + parts.declarations.size());
+    for (const Declaration& d : parts.declarations) {
+        OutlineEntry& entry = parts.raw_entries.emplace_back();
+        entry.name = text.substr(d.name_start, d.name_size);
+        entry.kind = d.kind;
+        entry.line = d.line;
+        entry.end_line = d.end_line;
+    }
+    parts.declarations = std::vector<Declaration>();
 }
 
 }  // namespace tarnid

@@ -228,9 +228,9 @@ bool line_exports(Visibility rule, std::string_view declaration) {
     }
 }
 
-void apply_visibility_rules(const OutlineInput& in, OutlineParts& parts) {
+void apply_visibility_rules(const ExportRuleInput& in, OutlineParts& parts) {
     if (parts.raw_entries.empty()) return;
-    const std::string_view text = in.index.text;
+    const std::string_view text = in.text;
     std::optional<std::unordered_set<std::string_view>> names;
     if (in.language == "python") names = python_all_names(text);
     const Visibility rule = visibility_rule(in.language, in.abs_path, names.has_value());
@@ -277,8 +277,8 @@ void apply_visibility_rules(const OutlineInput& in, OutlineParts& parts) {
     }
 }
 
-void apply_commonjs_rule(const OutlineInput& in, OutlineParts& parts) {
-    const std::string_view text = in.index.text;
+void apply_commonjs_rule(const ExportRuleInput& in, OutlineParts& parts) {
+    const std::string_view text = in.text;
     const auto found = MODULE_EXPORTS_RE().captures(text);
     if (!found || found->size() < 2 || !(*found)[1]) return;
     const std::string_view body = (*found)[1]->in(text);
@@ -368,7 +368,7 @@ void add_export_statement(const OutlineInput& in, const SymbolMatch& match, Outl
     }
 }
 
-void apply_export_rules(const OutlineInput& in, OutlineParts& parts) {
+void apply_export_rules(const ExportRuleInput& in, OutlineParts& parts) {
     if (in.script) {
         if (parts.exports.empty()) apply_commonjs_rule(in, parts);
         return;

@@ -7,10 +7,10 @@ parse, free, with the same grammar), each as a process of its own, and prints bo
 processes' ru_maxrss) and times, the digest's excess over the bare peak against the allowance of
 64 MB, its time as a multiple of the bare parse's against the limit of the file's group, and the
 file's digest line (job 0), so that two runs with different binaries can be compared line by
-line. A process that crashes or runs out of time is reported as such. The long group's time limit
-is 3 times the bare parse; the deep, wide, hostile and recovery groups' is 3 times the bare parse
-and 0.3 s; nesting
-files are shown but not held to the limits.
+line. A process that crashes or runs out of time is reported as such; a bare parse that runs over
+the parse budget (as recovery files do) is shown with its time, which stays the floor. The long
+group's time limit is 3 times the bare parse; the deep, wide, hostile and recovery groups' is 3
+times the bare parse and 0.3 s; nesting files are shown but not held to the limits.
 
   long_line_bench.py CORPUS [--group G,..] [--only REGEX] [--bin TARNID] [--bare BARE] [--repeat N]
                      [--clock wall] [--record DIGESTS.tsv]
@@ -172,7 +172,9 @@ def table(args, entries):
             if record:
                 record.write(f'{rel}\t{line}\n')
                 record.flush()
-            if not bare.ok():
+            if bare_over_budget(bare):
+                line += ' (bare parse ran over its budget)'
+            elif not bare.ok():
                 said = bare.err.strip()
                 line += f' (bare parse {bare.failure(args.timeout)}{": " + said if said else ""})'
             over = digest.peak_mb - bare.peak_mb
@@ -189,6 +191,13 @@ def table(args, entries):
         record.close()
     print(f'{failed} file(s) over a limit or failed' if failed else 'every file within the limits')
     return 1 if failed else 0
+
+
+def bare_over_budget(bare):
+    """The bare parse stopped at the parse budget, as the digest declines such a file: its time is
+    still the floor the digest is held to."""
+    return bare.status == 1 and not bare.signal and not bare.timed_out and \
+        bare.err.rstrip().endswith(': the parse ran over its budget')
 
 
 def verdict_of(digest, over, allowed, clock):

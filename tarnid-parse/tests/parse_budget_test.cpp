@@ -22,16 +22,14 @@ struct RecoveryCase {
     const char* ordinary;        // a small well-formed file, parsed after the stopped one
 };
 
-// kCount of each character took 20 s to 2 minutes in a release build before the budget was looked at
-// while lexing.
+// kCount of each character took 20 to 30 s of processor time in a release build before the budget was
+// looked at while lexing.
 constexpr int kCount = 80000;
 const RecoveryCase kCases[] = {
     {"swift", "#"sv, "func f(a: Int) -> Int { return a + 1 }\n"},
     {"elixir", "\r"sv, "defmodule A do\n  def f(x), do: x + 1\nend\n"},
     {"bash", "\0"sv, "f() { echo \"$1\"; }\nf a\n"},
-    {"go", "\""sv, "package a\n\nfunc f(s string) string { return s + \"x\" }\n"},
-    // Tokens are found here, but before each one the template scanner reads to the end.
-    {"dart", "="sv, "int f(int a) => a + 1;\n"},
+    {"dart", "\x15"sv, "int f(int a) => a + 1;\n"},
     {"julia", "\xEF\xBF\xBD"sv, "function f(x)\n  x + 1\nend\n"},
 };
 

@@ -1,16 +1,18 @@
 """Files of one repeated character, which keep a grammar in error recovery from start to end, for
-the long-line benchmark's recovery group. Each once ran far past the parse budget: every skipped
-character (or every token) let a scanner or the lexer read to the end of the file again, inside one
-lex step, where the budget was not looked at. They run at the size that was reported and at the
-largest the digest parses (1,048,576 UTF-16 units), where they now end at the budget.
+the long-line benchmark's recovery group. In each, every skipped character (or every token) lets a
+scanner or the lexer read to the end of the file again, so lexing grows with the square of the
+file; most ran far past the parse budget while the lexer did not look at it (up to 30 s of
+processor time at 80,000 characters, hours at the largest size), the others ran up to it. They
+run at the size that was reported and at the largest the digest parses (1,048,576 UTF-16 units);
+each now ends at the budget.
 """
 
 LARGEST = 1048576  # UTF-16 units; one more is refused before the parse
 
 # (language, extension, name, character, UTF-16 units)
 CASES = [
-    # As reported: the Swift raw-string scanner counts the whole run of hashes at every step, the
-    # Elixir and bash scanners read the rest of the file at every skipped character.
+    # As reported: the Swift raw-string scanner counts the whole run of hashes again at every
+    # skipped character; the Elixir and bash scanners run again at every one too.
     ('swift', '.swift', 'hash', '#', 80000),
     ('elixir', '.ex', 'carriage-return', '\r', 80000),
     ('bash', '.sh', 'nul', '\0', 80000),
@@ -19,7 +21,7 @@ CASES = [
     ('dart', '.dart', 'equals', '=', LARGEST),
     ('dart', '.dart', 'control-15', '\x15', LARGEST),
     ('julia', '.jl', 'replacement', '\ufffd', LARGEST),
-    # No external scanner: the main lexer reads an unterminated string to the end at every step.
+    # The main lexer alone (Go has no external scanner); these ran up to the budget.
     ('go', '.go', 'quote', '"', LARGEST),
     ('css', '.css', 'quote', '"', LARGEST),
 ]

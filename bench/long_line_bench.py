@@ -7,10 +7,11 @@ parse, free, with the same grammar), each as a process of its own, and prints bo
 processes' ru_maxrss) and times, the digest's excess over the bare peak against the allowance of
 64 MB, its time as a multiple of the bare parse's against the limit of the file's group, and the
 file's digest line (job 0), so that two runs with different binaries can be compared line by
-line. A process that crashes or runs out of time is reported as such. The long group's time limit
-is 3 times the bare parse; the deep, wide, hostile and recovery groups' is 3 times the bare parse
-and 0.3 s; nesting
-files are shown but not held to the limits.
+line. A process that crashes or runs out of time is reported as such; a bare parse that runs over
+the parse budget (as recovery files do) is shown with its time, which stays the floor. The long
+group's time limit is 3 times the bare parse; the deep, wide, hostile and recovery groups' is 3
+times the bare parse and 0.3 s, and the recovery group's at most 6 s (the parse budget and a
+second); nesting files are shown but not held to the limits.
 
   long_line_bench.py CORPUS [--group G,..] [--only REGEX] [--bin TARNID] [--bare BARE] [--repeat N]
                      [--clock wall] [--record DIGESTS.tsv]
@@ -32,9 +33,10 @@ from long_line_corpus import GROUP_NAMES, group_of, parse_groups
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 ALLOWANCE_MB = 64
-# Time limits per group: (factor, seconds) allows the digest factor x bare time + seconds; None
-# shows the files without holding them to a limit.
-TIME_LIMITS = {'long': (3, 0.0), 'deep': (3, 0.3), 'wide': (3, 0.3), 'hostile': (3, 0.3), 'recovery': (3, 0.3),
+# Time limits per group: (factor, seconds) allows the digest factor x bare time + seconds, and a
+# third element caps that; None shows the files without holding them to a limit. The recovery
+# files end at the parse budget (5 s), bare parse and digest alike, so only a cap holds them there.
+TIME_LIMITS = {'long': (3, 0.0), 'deep': (3, 0.3), 'wide': (3, 0.3), 'hostile': (3, 0.3), 'recovery': (3, 0.3, 6.0),
                'nesting': None}
 
 
@@ -124,14 +126,18 @@ def read_manifest(corpus):
 def time_limit(rel, bare_seconds):
     """The digest's time allowed beside a bare parse of bare_seconds; None when not held to one."""
     rule = TIME_LIMITS[group_of(rel)]
-    return None if rule is None else rule[0] * bare_seconds + rule[1]
+    if rule is None:
+        return None
+    allowed = rule[0] * bare_seconds + rule[1]
+    return min(allowed, rule[2]) if len(rule) > 2 else allowed
 
 
 def limits_text():
     def rule_text(rule):
         if rule is None:
             return 'not held to the limits'
-        return f'digest time <= {rule[0]} x bare time' + (f' + {rule[1]:g} s' if rule[1] else '')
+        return f'digest time <= {rule[0]} x bare time' + (f' + {rule[1]:g} s' if rule[1] else '') + \
+            (f', at most {rule[2]:g} s' if len(rule) > 2 else '')
     rules = dict.fromkeys(TIME_LIMITS[g] for g in GROUP_NAMES)
     groups = {rule: ', '.join(g for g in GROUP_NAMES if TIME_LIMITS[g] == rule) for rule in rules}
     return f'digest peak <= bare peak + {ALLOWANCE_MB} MB; ' + '; '.join(f'{groups[r]}: {rule_text(r)}' for r in rules)
@@ -172,7 +178,9 @@ def table(args, entries):
             if record:
                 record.write(f'{rel}\t{line}\n')
                 record.flush()
-            if not bare.ok():
+            if bare_over_budget(bare):
+                line += ' (bare parse ran over its budget)'
+            elif not bare.ok():
                 said = bare.err.strip()
                 line += f' (bare parse {bare.failure(args.timeout)}{": " + said if said else ""})'
             over = digest.peak_mb - bare.peak_mb
@@ -189,6 +197,13 @@ def table(args, entries):
         record.close()
     print(f'{failed} file(s) over a limit or failed' if failed else 'every file within the limits')
     return 1 if failed else 0
+
+
+def bare_over_budget(bare):
+    """The bare parse stopped at the parse budget, as the digest declines such a file: its time is
+    still the floor the digest is held to."""
+    return bare.status == 1 and not bare.signal and not bare.timed_out and \
+        bare.err.rstrip().endswith(': the parse ran over its budget')
 
 
 def verdict_of(digest, over, allowed, clock):

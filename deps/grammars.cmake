@@ -49,7 +49,8 @@ set(TS_RUNTIME_DIR ${NODE_MODULES}/tree-sitter/vendor/tree-sitter/lib)
 # Compiled from a patched copy in the build tree (the query cursor looks up a node's field, sibling
 # and parent facts only when a pattern step needs them, skips the states that began too far above
 # it to advance, and counts depths and capture lists in 32 bits; the cursor's sibling step is
-# inlined); the installed package stays pristine.
+# inlined; while the lexer skips unrecognised characters it looks at the parse's budget too, since
+# one lex step can rescan for minutes there); the installed package stays pristine.
 set(TS_RUNTIME_PATCH ${DEPS_DIR}/patches/tree-sitter-runtime.patch)
 set(TS_RUNTIME_COPY ${CMAKE_BINARY_DIR}/runtime-src)
 if(NOT EXISTS ${TS_RUNTIME_COPY}/.patched OR ${TS_RUNTIME_PATCH} IS_NEWER_THAN ${TS_RUNTIME_COPY}/.patched)

@@ -23,9 +23,17 @@ inline long residentKiB(pid_t pid) {
 // Prints the two figures and expects the later one within 10 % of the earlier. Builds with
 // sanitizers only print them: the sanitizers' own bookkeeping grows with every allocation, and
 // leaks are theirs to report.
+// (GCC says so with __SANITIZE_ADDRESS__ and __SANITIZE_THREAD__, clang through __has_feature.)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LOADTEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define LOADTEST_SANITIZED 1
+#endif
+#endif
 inline void expectFlatMemory(const char* what, int early, long earlyKiB, int late, long lateKiB) {
     std::printf("[ memory ] %s resident after %d: %ld KiB; after %d: %ld KiB\n", what, early, earlyKiB, late, lateKiB);
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef LOADTEST_SANITIZED
     std::printf("[ memory ] not compared in a build with sanitizers\n");
 #else
     EXPECT_GT(earlyKiB, 0);

@@ -25,7 +25,9 @@ class ProcessLookup : public SimTest {};
 TEST_F(ProcessLookup, PrefersWindowsThenRegularPolicyThenActiveThenLowerPid) {
     struct Case {
         std::string name;
-        Json apps;
+        // A list, not a Json: a braced Json of one Json is an array under one compiler and a copy
+        // of that one value under another.
+        std::vector<Json> apps;
         std::optional<platform::Pid> expected;
     };
     const std::vector<Case> cases = {
@@ -40,10 +42,10 @@ TEST_F(ProcessLookup, PrefersWindowsThenRegularPolicyThenActiveThenLowerPid) {
          {instance(10, 3, "regular", false, {{"listOverrides", {{"kCGWindowLayer", "0"}}}}), instance(20, 1)}, 20},
         {"terminated instances are out", {[] { Json a = instance(10, 5); a["terminated"] = true; return a; }(), instance(20, 0)}, 20},
         {"only a terminated instance", {[] { Json a = instance(10, 1); a["terminated"] = true; return a; }()}, std::nullopt},
-        {"no instance", Json::array(), std::nullopt},
+        {"no instance", {}, std::nullopt},
     };
     for (const Case& c : cases) {
-        use(desktopFrom(Json({{"apps", c.apps}}).dump()));
+        use(desktopFrom(Json({{"apps", Json(c.apps)}}).dump()));
         EXPECT_EQ(ostrel::pidForBundle("com.example.twin"), c.expected) << c.name;
     }
 }

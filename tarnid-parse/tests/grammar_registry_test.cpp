@@ -6,6 +6,7 @@
 
 #include "analysis/context.h"
 #include "analysis/parse.h"
+#include "support/no_budget.h"
 #include "tables.h"
 
 namespace tarnid {
@@ -89,7 +90,7 @@ TEST(Parse, ReasonsForMissingGrammarsAndExhaustedBudgets) {
     EXPECT_FALSE(stopped.tree);
     EXPECT_EQ(stopped.reason, "the parse ran over its budget");
 
-    ParseOutcome parsed = parse_text(context, "c", index);
+    ParseOutcome parsed = parse_text(context, "c", index, testing::kUnreachableBudget);
     ASSERT_TRUE(parsed.tree);
     char* sexp = ts_node_string(ts_tree_root_node(parsed.tree.get()));
     EXPECT_EQ(std::string(sexp).rfind("(translation_unit (function_definition", 0), 0u) << sexp;

@@ -9,6 +9,7 @@
 
 #include "analysis/context.h"
 #include "analysis/parse.h"
+#include "support/no_budget.h"
 
 namespace tarnid {
 namespace {
@@ -37,7 +38,7 @@ struct Walked {
 Walked walk_first(const char* language, const std::string& text, const char* kind) {
     AnalysisContext& context = shared_context();
     const TextIndex index = build_text_index(text);
-    const ParseOutcome parsed = parse_text(context, language, index);
+    const ParseOutcome parsed = parse_text(context, language, index, testing::kUnreachableBudget);
     EXPECT_TRUE(parsed.tree) << language << ": " << parsed.reason;
     Walked walked;
     if (!parsed.tree) return walked;
@@ -196,7 +197,7 @@ TEST(ImportClauses, BraceListTakesAliasesAndSkipsEmptyPieces) {
     AnalysisContext& context = shared_context();
     const std::string text = "import a.{A, B as C, D => E, }\nimport b.c\n";
     const TextIndex index = build_text_index(text);
-    const ParseOutcome parsed = parse_text(context, "scala", index);
+    const ParseOutcome parsed = parse_text(context, "scala", index, testing::kUnreachableBudget);
     ASSERT_TRUE(parsed.tree);
     const TSNode root = ts_tree_root_node(parsed.tree.get());
     NodeLinks links(root);
@@ -215,7 +216,7 @@ TEST(ImportClauses, WalkerOnlyAppends) {
     AnalysisContext& context = shared_context();
     const std::string text = "import { a, type T } from \"m\";\n";
     const TextIndex index = build_text_index(text);
-    const ParseOutcome parsed = parse_text(context, "typescript", index);
+    const ParseOutcome parsed = parse_text(context, "typescript", index, testing::kUnreachableBudget);
     ASSERT_TRUE(parsed.tree);
     const auto statement = find_kind(ts_tree_root_node(parsed.tree.get()), "import_statement");
     ASSERT_TRUE(statement);

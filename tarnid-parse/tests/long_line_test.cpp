@@ -15,6 +15,7 @@
 #include "analysis/parse.h"
 #include "driver/run_job.h"
 #include "file_read.h"
+#include "support/no_budget.h"
 #include "support/temp_dir.h"
 #include "wyhash.h"
 
@@ -105,7 +106,8 @@ TEST(LongLines, OneLineOfThousandsOfDeclarations) {
             [&] {
                 const std::string text = *read_file_bytes(path);
                 const TextIndex index = build_text_index(text);
-                return static_cast<std::uint64_t>(parse_text(context, c.language, index).tree != nullptr);
+                const ParseOutcome outcome = parse_text(context, c.language, index, testing::kUnreachableBudget);
+                return static_cast<std::uint64_t>(outcome.tree != nullptr);
             },
             parsed);
 

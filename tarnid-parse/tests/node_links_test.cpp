@@ -13,6 +13,7 @@
 
 #include "analysis/context.h"
 #include "analysis/parse.h"
+#include "support/no_budget.h"
 #include "support/samples.h"
 #include "ts_handles.h"
 
@@ -83,7 +84,7 @@ TEST(NodeLinks, EveryNodeGetsTheRuntimesParentAndSiblings) {
     std::size_t missing_nodes = 0;
     for (const Source& source : sources()) {
         const TextIndex index = build_text_index(source.text);
-        const ParseOutcome parsed = parse_text(context, source.language, index);
+        const ParseOutcome parsed = parse_text(context, source.language, index, testing::kUnreachableBudget);
         ASSERT_TRUE(parsed.tree) << source.label;
         const TSNode root = ts_tree_root_node(parsed.tree.get());
         std::vector<Expected> expected = expected_links(root);

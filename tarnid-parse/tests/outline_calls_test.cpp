@@ -8,6 +8,7 @@
 #include "analysis/context.h"
 #include "analysis/parse.h"
 #include "outline/build_outline.h"
+#include "support/no_budget.h"
 
 namespace tarnid {
 namespace {
@@ -21,7 +22,7 @@ AnalysisContext& shared_context() {
 std::optional<std::vector<std::string>> calls_of(const std::string& language, const std::string& source) {
     AnalysisContext& context = shared_context();
     const TextIndex index = build_text_index(source);
-    ParseOutcome parsed = parse_text(context, language, index);
+    ParseOutcome parsed = parse_text(context, language, index, testing::kUnreachableBudget);
     EXPECT_TRUE(parsed.tree) << language << ": " << parsed.reason;
     if (!parsed.tree) return std::nullopt;
     const GrammarEntry* entry = grammar_entry(context.grammars, language);

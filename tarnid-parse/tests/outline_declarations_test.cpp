@@ -7,6 +7,7 @@
 #include "analysis/context.h"
 #include "analysis/parse.h"
 #include "outline/build_outline.h"
+#include "support/no_budget.h"
 #include "textutil/line_facts.h"
 #include "textutil/outline_helpers.h"
 
@@ -21,7 +22,7 @@ AnalysisContext& shared_context() {
 Outline outline_with(const GrammarEntry& entry, std::string_view language, const std::string& text,
                      std::string_view abs_path = "/src/file") {
     const TextIndex index = build_text_index(text);
-    ParseOutcome parsed = parse_text(shared_context(), language, index);
+    ParseOutcome parsed = parse_text(shared_context(), language, index, testing::kUnreachableBudget);
     EXPECT_TRUE(parsed.tree) << language << ": " << parsed.reason;
     if (!parsed.tree) return {};
     return build_outline(entry, index, parsed.tree.get(), language, abs_path);
@@ -109,7 +110,7 @@ TEST(OutlineDeclHelpers, DeclarationLineSkipsBlanksDecoratorsAndTheirArguments) 
 TEST(OutlineDeclHelpers, FirstNamedChildOfKindSkipsAnonymousChildren) {
     const std::string text = "export { a } from \"m\";\n";
     const TextIndex index = build_text_index(text);
-    ParseOutcome parsed = parse_text(shared_context(), "typescript", index);
+    ParseOutcome parsed = parse_text(shared_context(), "typescript", index, testing::kUnreachableBudget);
     ASSERT_TRUE(parsed.tree);
     const TSNode statement = ts_node_named_child(ts_tree_root_node(parsed.tree.get()), 0);
     ASSERT_STREQ(ts_node_type(statement), "export_statement");

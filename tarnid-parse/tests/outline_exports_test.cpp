@@ -8,6 +8,7 @@
 #include "analysis/parse.h"
 #include "outline/build_outline.h"
 #include "outline/outline_stages.h"
+#include "support/no_budget.h"
 
 namespace tarnid {
 namespace {
@@ -22,7 +23,7 @@ Outline outline_of(std::string_view language, const std::string& text, std::stri
     EXPECT_NE(entry, nullptr) << language;
     if (!entry) return {};
     const TextIndex index = build_text_index(text);
-    ParseOutcome parsed = parse_text(shared_context(), language, index);
+    ParseOutcome parsed = parse_text(shared_context(), language, index, testing::kUnreachableBudget);
     EXPECT_TRUE(parsed.tree) << language << ": " << parsed.reason;
     if (!parsed.tree) return {};
     return build_outline(*entry, index, parsed.tree.get(), language, abs_path);
@@ -332,7 +333,7 @@ TEST(OutlineHalves, FinishingAfterTheTreeIsFreedGivesTheSameOutline) {
         const GrammarEntry* entry = grammar_entry(shared_context().grammars, c.language);
         ASSERT_NE(entry, nullptr);
         const TextIndex index = build_text_index(c.text);
-        ParseOutcome parsed = parse_text(shared_context(), c.language, index);
+        ParseOutcome parsed = parse_text(shared_context(), c.language, index, testing::kUnreachableBudget);
         ASSERT_TRUE(parsed.tree) << parsed.reason;
         OutlineParts parts = read_outline_parts(*entry, index, parsed.tree.get(), c.language, c.abs_path);
         parsed.tree.reset();

@@ -9,6 +9,7 @@
 #include "analysis/grammar_registry.h"
 #include "analysis/parse.h"
 #include "outline/build_outline.h"
+#include "support/no_budget.h"
 
 namespace tarnid {
 namespace {
@@ -62,7 +63,7 @@ std::vector<Import> imports_of(const char* language, const std::string& text) {
     EXPECT_NE(entry, nullptr) << language;
     if (!entry) return {};
     const TextIndex index = build_text_index(text);
-    const ParseOutcome parsed = parse_text(context, language, index);
+    const ParseOutcome parsed = parse_text(context, language, index, testing::kUnreachableBudget);
     EXPECT_TRUE(parsed.tree) << language << ": " << parsed.reason;
     if (!parsed.tree) return {};
     return build_outline(*entry, index, parsed.tree.get(), language, "/p/f").imports;

@@ -14,6 +14,7 @@
 #include "analysis/context.h"
 #include "analysis/parse.h"
 #include "lang/path_language.h"
+#include "support/no_budget.h"
 #include "support/query_matches.h"
 #include "tables.h"
 
@@ -46,7 +47,7 @@ TEST(OutlineQuery, EachTextKeepsItsOwnMatchesAndOrder) {
         const GrammarEntry* entry = grammar_entry(context.grammars, language);
         if (!entry || !entry->outlineQuery.query) continue;
         const TextIndex index = build_text_index(text);
-        ParseOutcome parsed = parse_text(context, language, index);
+        ParseOutcome parsed = parse_text(context, language, index, testing::kUnreachableBudget);
         ASSERT_TRUE(parsed.tree) << file.path();
         const TSNode root = ts_tree_root_node(parsed.tree.get());
 

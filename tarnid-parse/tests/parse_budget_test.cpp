@@ -3,6 +3,8 @@
 // again, so lexing grew with the square of the file and ran for a minute past any budget.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "analysis/context.h"
 #include "analysis/parse.h"
+#include "support/no_budget.h"
 
 namespace tarnid {
 namespace {
@@ -47,27 +50,35 @@ std::string tree_string(const ParseOutcome& parsed) {
     return out;
 }
 
+// The processor time this thread has used. The fault is work that goes on long past the budget; a
+// busy machine stretches the wall clock of the same work, which a processor-time bound ignores.
+std::chrono::nanoseconds thread_processor_time() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 TEST(ParseBudget, StopsInErrorRecoveryAndLeavesTheParserClean) {
-    using std::chrono::steady_clock;
     constexpr std::chrono::milliseconds kBudget{100};
-    // Wide enough for a loaded machine under sanitizers; far below the unbounded parses.
+    // Work past the budget until the lexer looks at it again: well under a second even under
+    // sanitizers, against 20 s and more for each of these files when lexing did not look.
     constexpr std::chrono::seconds kBound{4};
     AnalysisContext context;
     for (const RecoveryCase& c : kCases) {
         SCOPED_TRACE(c.language);
         const TextIndex stuck = build_text_index(repeated(c));
-        const auto start = steady_clock::now();
+        const auto start = thread_processor_time();
         const ParseOutcome stopped = parse_text(context, c.language, stuck, kBudget);
-        const auto took = steady_clock::now() - start;
+        const auto worked = thread_processor_time() - start;
         EXPECT_FALSE(stopped.tree);
         EXPECT_EQ(stopped.reason, "the parse ran over its budget");
-        EXPECT_LT(took, kBound);
+        EXPECT_LT(worked, kBound);
 
         // The parser that was stopped serves the next job as a fresh one would.
         const TextIndex ordinary = build_text_index(c.ordinary);
-        const ParseOutcome after = parse_text(context, c.language, ordinary);
+        const ParseOutcome after = parse_text(context, c.language, ordinary, testing::kUnreachableBudget);
         AnalysisContext fresh_context;
-        const ParseOutcome fresh = parse_text(fresh_context, c.language, ordinary);
+        const ParseOutcome fresh = parse_text(fresh_context, c.language, ordinary, testing::kUnreachableBudget);
         ASSERT_TRUE(after.tree);
         ASSERT_TRUE(fresh.tree);
         EXPECT_EQ(tree_string(after), tree_string(fresh));

@@ -12,6 +12,7 @@
 
 #include "analysis/context.h"
 #include "analysis/parse.h"
+#include "support/no_budget.h"
 #include "support/query_matches.h"
 #include "support/samples.h"
 #include "ts_handles.h"
@@ -119,7 +120,7 @@ TEST(QueryCursorDepth, SkippingStatesKeepsEveryMatchAndItsOrder) {
         const GrammarEntry* entry = grammar_entry(context.grammars, source.language);
         ASSERT_NE(entry, nullptr) << source.language;
         const TextIndex index = build_text_index(source.text);
-        ParseOutcome parsed = parse_text(context, source.language, index);
+        ParseOutcome parsed = parse_text(context, source.language, index, testing::kUnreachableBudget);
         ASSERT_TRUE(parsed.tree) << source.label;
         const TSNode root = ts_tree_root_node(parsed.tree.get());
         for (const TSQuery* query : {entry->outlineQuery.query.get(), entry->regexQuery.get()}) {
@@ -195,7 +196,7 @@ TEST(QueryCursorDepth, RandomQueriesOverRandomTreesMatchAlike) {
         const QueryHandle query = testing::compile_query(entry->language.get(), pattern);
         if (!query) continue;  // a quantifier the grammar cannot hold
         const TextIndex index = build_text_index(text);
-        ParseOutcome parsed = parse_text(context, "json", index);
+        ParseOutcome parsed = parse_text(context, "json", index, testing::kUnreachableBudget);
         ASSERT_TRUE(parsed.tree);
         const TSNode root = ts_tree_root_node(parsed.tree.get());
         QueryCursorHandle skipping(ts_query_cursor_new());

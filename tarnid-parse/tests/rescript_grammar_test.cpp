@@ -13,6 +13,7 @@
 #include "cli/job_loop.h"
 #include "panic.h"
 #include "support/frames.h"
+#include "support/no_budget.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 #include "ts_language_layout.h"
@@ -22,7 +23,7 @@ namespace {
 
 std::string tree_of(AnalysisContext& context, const std::string& text) {
     const TextIndex index = build_text_index(text);
-    ParseOutcome parsed = parse_text(context, "rescript", index);
+    ParseOutcome parsed = parse_text(context, "rescript", index, testing::kUnreachableBudget);
     if (!parsed.tree) return std::string("declined: ") + std::string(parsed.reason);
     char* sexp = ts_node_string(ts_tree_root_node(parsed.tree.get()));
     std::string result(sexp);
@@ -157,7 +158,7 @@ TEST(RescriptGrammar, ATrapStopsTheInstanceAndFailsTheParseInsteadOfTheProcess) 
     // From now on the module is not run again, and a parse ends at once (well inside its budget).
     const TextIndex index = build_text_index("let x = 1\n");
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(parse_text(context, "rescript", index), InternalFailure);
+    EXPECT_THROW(parse_text(context, "rescript", index, testing::kUnreachableBudget), InternalFailure);
     EXPECT_LT(std::chrono::steady_clock::now() - start, kParseBudget / 2);
     // A fresh context brings a fresh instance.
     AnalysisContext fresh;

@@ -6,6 +6,7 @@
 #include "analysis/context.h"
 #include "analysis/parse.h"
 #include "shape/shapes.h"
+#include "support/no_budget.h"
 #include "wyhash.h"
 
 namespace tarnid {
@@ -43,7 +44,7 @@ TEST(ShapeNesting, NestedCandidatesHashAsIfWalkedAlone) {
 
         AnalysisContext context;
         const TextIndex index = build_text_index(source);
-        ParseOutcome parsed = parse_text(context, "python", index);
+        ParseOutcome parsed = parse_text(context, "python", index, testing::kUnreachableBudget);
         ASSERT_TRUE(parsed.tree);
         const TSNode module = ts_tree_root_node(parsed.tree.get());
         const TSNode outer = ts_node_named_child(module, 0);

@@ -11,6 +11,7 @@
 #include "analysis/context.h"
 #include "result/encoders.h"
 #include "analysis/parse.h"
+#include "support/no_budget.h"
 #include "wyhash.h"
 
 namespace tarnid {
@@ -23,7 +24,7 @@ AnalysisContext& shared_context() {
 
 std::vector<Shape> shapes_of(std::string_view language, const std::string& text) {
     const TextIndex index = build_text_index(text);
-    const ParseOutcome parsed = parse_text(shared_context(), language, index);
+    const ParseOutcome parsed = parse_text(shared_context(), language, index, testing::kUnreachableBudget);
     EXPECT_TRUE(parsed.tree) << parsed.reason;
     if (!parsed.tree) return {};
     return collect_shapes(index, parsed.tree.get());

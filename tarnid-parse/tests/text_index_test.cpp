@@ -1,3 +1,4 @@
+#include "support/no_budget.h"
 #include "textutil/text_index.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ TEST(TextIndex, NodeTextOfAParsedAstralString) {
     const std::string text = "x = 1\r\ny = \"\xF0\x9F\x98\x80\"\n";
     const TextIndex index = build_text_index(text);
     AnalysisContext context;
-    ParseOutcome parsed = parse_text(context, "python", index);
+    ParseOutcome parsed = parse_text(context, "python", index, testing::kUnreachableBudget);
     ASSERT_TRUE(parsed.tree);
     const TSNode root = ts_tree_root_node(parsed.tree.get());
     EXPECT_EQ(node_text(index, root), text);

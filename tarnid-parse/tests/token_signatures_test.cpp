@@ -16,6 +16,7 @@
 #include "clone/minhash.h"
 #include "analysis/token_pattern.h"
 #include "js/text.h"
+#include "support/no_budget.h"
 #include "tables.h"
 
 namespace tarnid {
@@ -63,7 +64,7 @@ public:
           context(shared ? *shared : *owned_),
           text_(std::move(text)) {
         index_ = build_text_index(text_);
-        ParseOutcome parsed = parse_text(context, path_language, index_);
+        ParseOutcome parsed = parse_text(context, path_language, index_, testing::kUnreachableBudget);
         tree_ = std::move(parsed.tree);
         grammar_ = grammar_entry(context.grammars, path_language);
         std::size_t start = 0;

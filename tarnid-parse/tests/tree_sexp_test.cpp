@@ -13,6 +13,7 @@
 
 #include "analysis/context.h"
 #include "analysis/parse.h"
+#include "support/no_budget.h"
 #include "support/samples.h"
 
 namespace tarnid {
@@ -49,7 +50,7 @@ struct Parsed {
 
 Parsed parse(AnalysisContext& context, const std::string& language, const std::string& text) {
     const TextIndex index = build_text_index(text);
-    ParseOutcome parsed = parse_text(context, language, index);
+    ParseOutcome parsed = parse_text(context, language, index, testing::kUnreachableBudget);
     EXPECT_TRUE(parsed.tree) << language << ": " << parsed.reason;
     return {language, std::move(parsed.tree)};
 }

@@ -15,6 +15,7 @@
 
 #include "support/bare_parse.h"
 #include "support/frames.h"
+#include "support/no_budget.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 #include "wyhash.h"
@@ -137,7 +138,7 @@ TEST(LongLineMemory, WideExportListsWithinTheAllowance) {
 // runs as a process of its own, as the program under test does.
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--bare-parse") {
-        const auto parsed = tarnid::testing::bare_parse(argv[2]);
+        const auto parsed = tarnid::testing::bare_parse(argv[2], tarnid::testing::kUnreachableBudget);
         if (!parsed.error.empty()) std::fprintf(stderr, "%s: %s\n", argv[2], parsed.error.c_str());
         return parsed.error.empty() ? 0 : 1;
     }

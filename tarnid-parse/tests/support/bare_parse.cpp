@@ -12,7 +12,7 @@
 
 namespace tarnid::testing {
 
-BareParse bare_parse(const std::string& path) {
+BareParse bare_parse(const std::string& path, std::chrono::nanoseconds budget) {
     BareParse result;
     AnalysisContext context;
     {
@@ -32,7 +32,7 @@ BareParse bare_parse(const std::string& path) {
         if (!bytes) return result;
         const std::string text = decode_utf8_lossy(std::move(*bytes));
         const TextIndex index = build_text_index(text);
-        const ParseOutcome parsed = parse_text(context, result.language, index);
+        const ParseOutcome parsed = parse_text(context, result.language, index, budget);
         if (!parsed.tree) result.error = std::string(parsed.reason);
     }
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

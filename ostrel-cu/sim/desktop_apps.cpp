@@ -50,7 +50,8 @@ std::optional<RunningApplication> Desktop::runningApplication(Pid pid) {
 bool Desktop::activate(Pid pid, unsigned options) {
     std::lock_guard lock(mutex_);
     App* app = liveApp(pid);
-    journal_.record({{"kind", "activate"}, {"pid", pid}, {"options", options}, {"accepted", app != nullptr}});
+    journal_.record({{"kind", "activate"}, {"pid", pid}, {"options", options}, {"accepted", app != nullptr},
+                     {"ms", journal_.elapsedMs()}});
     if (app == nullptr) return false;
     requestActivation(pid);
     return true;

@@ -361,7 +361,8 @@ void Desktop::setMessagingTimeout(const AXUIElement& element, float seconds) {
     element.setMessagingTimeout(seconds);
     std::lock_guard lock(mutex_);
     if (element.kind() == AXUIElement::Kind::systemWide && seconds > 0) systemWideTimeout_ = seconds;
-    journal_.record({{"kind", "messagingTimeout"}, {"target", describe(element)}, {"seconds", seconds}});
+    journal_.record({{"kind", "messagingTimeout"}, {"target", describe(element)}, {"seconds", seconds},
+                     {"ms", journal_.elapsedMs()}});
 }
 
 }  // namespace sim

@@ -15,6 +15,10 @@ namespace testsupport {
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
+// How long a line or a journal entry that must come is waited for. Only a fault waits it out, so
+// it is wide: a loaded machine under sanitizers can take seconds over what is fast alone.
+inline constexpr std::chrono::milliseconds kMustComeWait = 30000ms;
+
 class HelperProcess {
 public:
     struct Options {
@@ -38,10 +42,10 @@ public:
     void closeInput();
 
     // The next output line; none at end of output or when the time runs out.
-    std::optional<std::string> readLine(std::chrono::milliseconds timeout = 5000ms);
-    std::optional<Json> readJSON(std::chrono::milliseconds timeout = 5000ms);
+    std::optional<std::string> readLine(std::chrono::milliseconds timeout = kMustComeWait);
+    std::optional<Json> readJSON(std::chrono::milliseconds timeout = kMustComeWait);
     // The next line that is no event line.
-    std::optional<Json> readReply(std::chrono::milliseconds timeout = 5000ms);
+    std::optional<Json> readReply(std::chrono::milliseconds timeout = kMustComeWait);
     // Sends one request and reads its reply.
     Json call(const Json& request);
     // Whether standard output reached its end within the time.
@@ -88,7 +92,7 @@ std::vector<Json> readJournal(const std::string& path);
 // Waits until an entry satisfies the predicate; gives it.
 template <typename Predicate>
 std::optional<Json> waitForJournal(const std::string& path, Predicate predicate,
-                                   std::chrono::milliseconds timeout = 5000ms);
+                                   std::chrono::milliseconds timeout = kMustComeWait);
 
 std::string dataPath(const std::string& name);
 std::string readFile(const std::string& path);

@@ -73,7 +73,9 @@ TEST_F(ObserveE2E, FailsWithEachResolutionError) {
 }
 
 // Thin trees that fill a while after the full tree is asked for: one within the wait, seen whole
-// by a later poll; one beyond it, answered thin once the wait reaches its limit.
+// by a later poll; one beyond it, answered thin once the wait reaches its limit. A resolution's
+// wait is timed in the program, between the messaging time-outs it sets on the application before
+// asking and on the root it chose after: a busy machine's delays around the request do not count.
 TEST_F(ObserveE2E, WaitsForALazyTreeToFillUpToItsLimit) {
     const auto appWithLazyTree = [](int pid, const std::string& bundle, int fillDelayMs) {
         Json window = {{"number", pid}, {"title", "W"}, {"frame", {0, 0, 400, 400}},
@@ -87,25 +89,36 @@ TEST_F(ObserveE2E, WaitsForALazyTreeToFillUpToItsLimit) {
     options.environment["OSTREL_SIM_SCENARIO"] = dir_.write("lazy.json", Json({{"apps", {
         appWithLazyTree(71, "com.example.prompt", 300), appWithLazyTree(72, "com.example.tardy", 4000)}}}).dump());
     HelperProcess& helper = launchWith(options);
+    // A wait that runs to its limit lasts this long at least.
+    constexpr auto kWaitLimit = 1500ms;
     struct Case {
         std::string bundle;
+        int pid;
         std::size_t nodes;  // the window and its buttons
         std::chrono::milliseconds atLeast;
         std::chrono::milliseconds below;
     };
     const std::vector<Case> cases = {
-        {"com.example.prompt", 22, 300ms, 1400ms},
-        {"com.example.tardy", 2, 1400ms, 3000ms},
+        {"com.example.prompt", 71, 22, 300ms, kWaitLimit},
+        // Below the fill at 4 s: a wait that lasted until then would have seen the tree whole.
+        {"com.example.tardy", 72, 2, kWaitLimit - 100ms, 2 * kWaitLimit},
         // Asked once per process: no second wait, whatever the tree.
-        {"com.example.tardy", 2, 0ms, 1000ms},
+        {"com.example.tardy", 72, 2, 0ms, kWaitLimit},
     };
     for (const Case& c : cases) {
-        const auto start = std::chrono::steady_clock::now();
+        const std::size_t before = readJournal(journal()).size();
         const Json reply = helper.call(observeRequest({{"kind", "app"}, {"id", c.bundle}}));
-        const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(reply["result"]["nodes"].size(), c.nodes) << c.bundle << " " << reply.dump();
-        EXPECT_GE(took, c.atLeast) << c.bundle;
-        EXPECT_LT(took, c.below) << c.bundle;
+        std::vector<double> stamps;
+        const std::vector<Json> entries = readJournal(journal());
+        for (std::size_t i = before; i < entries.size(); ++i) {
+            const Json& entry = entries[i];
+            if (entry["kind"] == "messagingTimeout" && entry["target"]["pid"] == c.pid) stamps.push_back(entry["ms"]);
+        }
+        ASSERT_GE(stamps.size(), 2u) << c.bundle;
+        const auto waited = std::chrono::duration<double, std::milli>(stamps.back() - stamps.front());
+        EXPECT_GE(waited, c.atLeast) << c.bundle;
+        EXPECT_LT(waited, c.below) << c.bundle;
     }
 }
 

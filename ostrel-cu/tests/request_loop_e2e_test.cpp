@@ -178,6 +178,9 @@ TEST_F(RequestLoop, ReportsDisplayChangesAsEventLines) {
 
 TEST_F(RequestLoop, EventLinesAndRepliesNeverInterleave) {
     HelperProcess& helper = launch();
+    // A reply means the display observer is in place: a change the desktop applies before that is
+    // heard by nobody, as on the real system.
+    ASSERT_EQ(helper.call({{"op", "ping"}, {"id", -1}})["ok"], true);
     constexpr int kChanges = 20;
     constexpr int kRequests = 100;
     for (int i = 0; i < kChanges; ++i) {

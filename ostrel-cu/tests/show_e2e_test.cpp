@@ -90,7 +90,10 @@ TEST_F(ShowE2E, FailsWithItsOwnErrorsAndThoseOfTheResolution) {
 }
 
 // Applications that take their time to come forward: one within the wait, found by a later poll;
-// one beyond it, which the wait gives up on at its limit rather than waiting it out.
+// one beyond it, which the wait gives up on at its limit rather than waiting it out. The wait is
+// timed in the program: from its activation request to the first call of an "observe" sent right
+// behind the show, which the request queue starts as soon as the show has answered. A busy
+// machine's delays before the request and after the reply do not count.
 TEST_F(ShowE2E, WaitsForAnApplicationThatComesForwardLate) {
     HelperProcess::Options options;
     options.environment["OSTREL_SIM_SCENARIO"] = dir_.write("late.json", Json({{"apps", {
@@ -101,28 +104,51 @@ TEST_F(ShowE2E, WaitsForAnApplicationThatComesForwardLate) {
                       {{"number", 22}, {"title", "Two"}, {"frame", {500, 300, 300, 300}}}}}},
         {{"pid", 800}, {"bundleId", "com.example.sluggish"}, {"name", "Sluggish"}, {"activationDelayMs", 4000},
          {"windows", {{{"number", 31}, {"title", "Slow"}, {"frame", {0, 500, 300, 300}}}}}},
+        // Only observed, to mark when the show before it has ended.
+        {{"pid", 900}, {"bundleId", "com.example.marker"}, {"name", "Marker"}, {"windows", Json::array()}},
     }}}).dump());
-    launchWith(options);
+    HelperProcess& helper = launchWith(options);
+    // A wait that runs to its limit lasts this long at least.
+    constexpr Clock::duration kWaitLimit = 1500ms;
     struct Case {
         Json target;
+        int pid;
         std::string error;  // empty: in front
         Clock::duration atLeast;
         Clock::duration below;
     };
     const std::vector<Case> cases = {
-        {{{"kind", "window"}, {"id", "22"}}, "", 200ms, 1400ms},
-        {{{"kind", "app"}, {"id", "com.example.sluggish"}}, "Sluggish did not become the front app", 1400ms, 3000ms},
+        {{{"kind", "window"}, {"id", "22"}}, 700, "", 200ms, kWaitLimit},
+        // Below its arrival at 4 s: a wait that lasted until then would have found it in front.
+        {{{"kind", "app"}, {"id", "com.example.sluggish"}}, 800, "Sluggish did not become the front app",
+         kWaitLimit - 100ms, 2 * kWaitLimit},
         // Asked for after that failure, with the sluggish activation still on its way.
-        {{{"kind", "app"}, {"id", "com.example.editor"}}, "", 0ms, 1400ms},
-        {{{"kind", "app"}, {"id", "com.example.late"}}, "", 200ms, 1400ms},
+        {{{"kind", "app"}, {"id", "com.example.editor"}}, 600, "", 0ms, kWaitLimit},
+        {{{"kind", "app"}, {"id", "com.example.late"}}, 700, "", 200ms, kWaitLimit},
     };
     for (const Case& c : cases) {
-        const auto start = Clock::now();
-        const Json answer = show(c.target);
-        const auto took = Clock::now() - start;
-        EXPECT_EQ(answer, c.error.empty() ? Json::object() : Json(c.error)) << c.target;
-        EXPECT_GE(took, c.atLeast) << c.target;
-        EXPECT_LT(took, c.below) << c.target;
+        const std::size_t before = readJournal(journal()).size();
+        helper.send({{"op", "show"}, {"id", 1}, {"target", c.target}});
+        helper.send({{"op", "observe"}, {"id", 2}, {"target", {{"kind", "app"}, {"id", "com.example.marker"}}}});
+        const auto shown = helper.readReply();
+        const auto marked = helper.readReply();
+        ASSERT_TRUE(shown && marked) << c.target;
+        EXPECT_EQ(c.error.empty() ? (*shown)["result"] : (*shown)["error"], c.error.empty() ? Json::object() : Json(c.error))
+            << c.target << " " << shown->dump();
+        EXPECT_EQ((*marked)["ok"], true) << marked->dump();
+
+        std::optional<double> asked;
+        std::optional<double> ended;
+        const std::vector<Json> entries = readJournal(journal());
+        for (std::size_t i = before; i < entries.size(); ++i) {
+            const Json& entry = entries[i];
+            if (!asked && entry["kind"] == "activate" && entry["pid"] == c.pid) asked = entry["ms"];
+            if (!ended && entry["kind"] == "messagingTimeout" && entry["target"]["pid"] == 900) ended = entry["ms"];
+        }
+        ASSERT_TRUE(asked && ended) << c.target;
+        const auto waited = std::chrono::duration<double, std::milli>(*ended - *asked);
+        EXPECT_GE(waited, c.atLeast) << c.target;
+        EXPECT_LT(waited, c.below) << c.target;
     }
 }
 

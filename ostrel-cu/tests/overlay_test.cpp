@@ -207,7 +207,9 @@ TEST_F(OverlayTest, TimersDoNotKeepTheOverlayAlive) {
 }
 
 TEST_F(OverlayTest, TheScreenShowsTheMoteButScreenshotsNever) {
-    const auto o = make();
+    // A small screen: the screenshot has the program's capture deadline to meet, and a busy machine
+    // under sanitizers took longer than that over the pixels of a large one.
+    const auto o = make(R"({"displays": [{"id": 1, "bounds": [0, 0, 480, 300], "scale": 2, "main": true}]})");
     o->move(200, 150);
     o->view->heading = std::numbers::pi / 2;  // heading down the screen
     o->window->displayIfNeeded();
@@ -217,7 +219,7 @@ TEST_F(OverlayTest, TheScreenShowsTheMoteButScreenshotsNever) {
     EXPECT_EQ(rgbAt(*screen, 2 * 200, 2 * 153), 0x0b0b0fu);
     EXPECT_NE(rgbAt(*screen, 2 * 200, 2 * 146), 0x0b0b0fu);
     const platform::Image shot = ostrel::captureSC({{"target", {{"kind", "display"}, {"id", "1"}}}});
-    ASSERT_EQ(shot.width, 2880);
+    ASSERT_EQ(shot.width, 960);
     EXPECT_EQ(rgbAt(shot, 2 * 200, 2 * 153), 0x1d2433u);
     EXPECT_EQ(rgbAt(shot, 2 * 200 + 30, 2 * 150 + 30), 0x1d2433u);  // no glow either
 }

@@ -87,19 +87,21 @@ TEST_F(Capture, EveryFailureHasItsOwnMessage) {
 
 TEST_F(Capture, OneDeadlineCoversTheContentQueryAndTheScreenshot) {
     // Each step alone stays under the 3 s; together they do not.
-    HelperProcess& helper = launchPatched({{"capture", {{"delayMs", 2000}}}});
+    HelperProcess& helper = launchPatched({{"capture", {{"delayMs", 2900}}}});
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(helper.call({{"op", "capture"}})["error"], "capture timed out");
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, 2900ms);
-    EXPECT_LT(waited, 4500ms);  // not the 4 s the two steps take
+    // Not the 5.8 s the two steps take; the rest is room for a busy machine.
+    EXPECT_LT(waited, 5500ms);
     // The late screenshot handler finds nobody waiting and does no harm.
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(3000ms);
     EXPECT_EQ(helper.call({{"op", "ping"}})["ok"], true);
 }
 
 TEST_F(Capture, ShootsTheChosenWindowOrDisplay) {
     launchPatched(Json::object());
+    loadScreenshotFonts();
     struct Case {
         const char* name;
         Json target;
@@ -144,6 +146,7 @@ TEST_F(Capture, ShootsTheChosenWindowOrDisplay) {
 
 TEST_F(Capture, ScreenshotsLeaveThePointerOut) {
     launchPatched(Json::object());
+    loadScreenshotFonts();
     // The user's pointer over the middle of red window 21 (20, 40, 100, 60) on the main display.
     act({{"cmd", "move"}, {"x", 60}, {"y", 70}});
     struct Case {
@@ -171,6 +174,7 @@ TEST_F(Capture, ScreenshotsLeaveThePointerOut) {
 
 TEST_F(Capture, RegionsAreCutInPixelsOfTheMainScreensScale) {
     launchPatched(Json::object());
+    loadScreenshotFonts();
     const Json display2 = {{"kind", "display"}, {"id", "2"}};
     const Image whole = shoot({{"target", display2}});
     ASSERT_EQ(whole.width, 800);

@@ -26,6 +26,11 @@ protected:
         return *helper_;
     }
 
+    // The first screenshot of a process loads the fonts the simulated desktop draws its labels
+    // with, which under sanitizers on a busy machine can take the capture's whole deadline. A test
+    // that judges screenshots takes this one first and does not judge it.
+    void loadScreenshotFonts() { (void)helper_->call({{"op", "capture"}, {"id", "fonts"}}); }
+
     std::string journal() const { return dir_.path("journal.jsonl"); }
     std::string control() const { return dir_.path("control.jsonl"); }
 

@@ -37,6 +37,7 @@ TEST_F(OverlayOp, ShowsMovesAndHidesTheOverlayWindow) {
 
 TEST_F(OverlayOp, DisplayShotsLeaveTheVisibleOverlayOut) {
     HelperProcess& helper = launch("capture.json");
+    loadScreenshotFonts();
     // The mote over the middle of window 21 on the main display.
     ASSERT_EQ(helper.call({{"op", "overlay"}, {"mode", "move"}, {"x", 60}, {"y", 80}})["ok"], true);
     const auto shown = windowEntries();

@@ -25,9 +25,9 @@ struct RecoveryCase {
     const char* ordinary;        // a small well-formed file, parsed after the stopped one
 };
 
-// kCount of each character took 20 to 30 s of processor time in a release build before the budget was
-// looked at while lexing.
-constexpr int kCount = 80000;
+// kCount of each character took 38 to 106 s of processor time in a release build before the budget
+// was looked at while lexing.
+constexpr int kCount = 120000;
 const RecoveryCase kCases[] = {
     {"swift", "#"sv, "func f(a: Int) -> Int { return a + 1 }\n"},
     {"elixir", "\r"sv, "defmodule A do\n  def f(x), do: x + 1\nend\n"},
@@ -60,9 +60,10 @@ std::chrono::nanoseconds thread_processor_time() {
 
 TEST(ParseBudget, StopsInErrorRecoveryAndLeavesTheParserClean) {
     constexpr std::chrono::milliseconds kBudget{100};
-    // Work past the budget until the lexer looks at it again: well under a second even under
-    // sanitizers, against 20 s and more for each of these files when lexing did not look.
-    constexpr std::chrono::seconds kBound{4};
+    // The budget and the work until the lexer looks at it again: 1.6 s at most alone (julia under
+    // clang's sanitizers), 4 s on a machine busy enough to slow the processor's own work; against
+    // 38 s and more for each of these files, in a release build, when lexing did not look.
+    constexpr std::chrono::seconds kBound{10};
     AnalysisContext context;
     for (const RecoveryCase& c : kCases) {
         SCOPED_TRACE(c.language);

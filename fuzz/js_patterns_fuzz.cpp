@@ -1,8 +1,6 @@
 // JavaScript-syntax patterns: every built-in pattern over any subject text, and the translation of
 // any pattern text. No crash, spans that lie inside the text on code-point boundaries, and no
 // super-linear time: a run over its time bound is reported as a failure.
-#include <time.h>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include "js/patterns.h"
 #include "js/regex.h"
 #include "panic.h"
+#include "support/processor_time.h"
 #include "utf8.h"
 
 using namespace tarnid;
@@ -50,13 +49,6 @@ void exercise(const JsRegex& re, std::string_view text) {
     (void)re.replace_all(text, "$1");
 }
 
-// CPU time of this thread, so that a loaded machine does not trip the bound.
-std::chrono::nanoseconds cpuTime() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
-
 // All patterns over 16 KiB take about 60 ms in the sanitizer build; the bound is linear in the
 // size with a wide margin, so only work that grows faster than the text trips it.
 std::chrono::nanoseconds timeBound(std::size_t size) {
@@ -89,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::vector<BuiltinPattern> builtins = builtin_patterns();
     if (size == 0) return -1;
     const std::string text = decode_utf8_lossy(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
-    const auto started = cpuTime();
+    const auto started = tarnid::testing::thread_processor_time();
     if (data[0] & 1) {
         // The rest is a pattern: translated always, and searched in itself when it compiles.
         check(!translate_js_regex(text).empty() || text.empty(), "an empty translation");
@@ -105,6 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             exercise(*pattern.regex, text);
         }
     }
-    check(cpuTime() - started < timeBound(size), "over the time bound");
+    check(tarnid::testing::thread_processor_time() - started < timeBound(size), "over the time bound");
     return 0;
 }

@@ -3,7 +3,9 @@
 // checks at the end that nothing reached standard error (sanitizer reports included).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "helper_process.h"
 
@@ -32,6 +34,14 @@ protected:
     void loadScreenshotFonts() { (void)helper_->call({{"op", "capture"}, {"id", "fonts"}}); }
 
     std::string journal() const { return dir_.path("journal.jsonl"); }
+    // The journal's entries past the first `seen`; `seen` then counts them all.
+    std::vector<Json> journalSince(std::size_t& seen) const {
+        const std::vector<Json> entries = readJournal(journal());
+        seen = std::min(seen, entries.size());
+        std::vector<Json> fresh(entries.begin() + static_cast<std::ptrdiff_t>(seen), entries.end());
+        seen = entries.size();
+        return fresh;
+    }
     std::string control() const { return dir_.path("control.jsonl"); }
 
     // Sends a control command and waits until the desktop has applied it.

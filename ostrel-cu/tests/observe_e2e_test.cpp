@@ -105,14 +105,12 @@ TEST_F(ObserveE2E, WaitsForALazyTreeToFillUpToItsLimit) {
         // Asked once per process: no second wait, whatever the tree.
         {"com.example.tardy", 72, 2, 0ms, kWaitLimit},
     };
+    std::size_t seen = readJournal(journal()).size();
     for (const Case& c : cases) {
-        const std::size_t before = readJournal(journal()).size();
         const Json reply = helper.call(observeRequest({{"kind", "app"}, {"id", c.bundle}}));
         EXPECT_EQ(reply["result"]["nodes"].size(), c.nodes) << c.bundle << " " << reply.dump();
         std::vector<double> stamps;
-        const std::vector<Json> entries = readJournal(journal());
-        for (std::size_t i = before; i < entries.size(); ++i) {
-            const Json& entry = entries[i];
+        for (const Json& entry : journalSince(seen)) {
             if (entry["kind"] == "messagingTimeout" && entry["target"]["pid"] == c.pid) stamps.push_back(entry["ms"]);
         }
         ASSERT_GE(stamps.size(), 2u) << c.bundle;

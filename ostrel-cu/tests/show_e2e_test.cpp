@@ -11,8 +11,10 @@ using namespace testsupport;
 
 class ShowE2E : public HelperTest {
 protected:
-    Json show(const Json& target) {
-        Json reply = helper_->call({{"op", "show"}, {"id", 1}, {"target", target}});
+    Json show(const Json& target) { return answer(helper_->call({{"op", "show"}, {"id", 1}, {"target", target}})); }
+
+    // A reply's result, or its error text.
+    static Json answer(const Json& reply) {
         if (reply.value("ok", false)) return reply["result"];
         return reply.value("error", "(no error)");
     }
@@ -126,22 +128,19 @@ TEST_F(ShowE2E, WaitsForAnApplicationThatComesForwardLate) {
         {{{"kind", "app"}, {"id", "com.example.editor"}}, 600, "", 0ms, kWaitLimit},
         {{{"kind", "app"}, {"id", "com.example.late"}}, 700, "", 200ms, kWaitLimit},
     };
+    std::size_t seen = readJournal(journal()).size();
     for (const Case& c : cases) {
-        const std::size_t before = readJournal(journal()).size();
         helper.send({{"op", "show"}, {"id", 1}, {"target", c.target}});
         helper.send({{"op", "observe"}, {"id", 2}, {"target", {{"kind", "app"}, {"id", "com.example.marker"}}}});
         const auto shown = helper.readReply();
         const auto marked = helper.readReply();
         ASSERT_TRUE(shown && marked) << c.target;
-        EXPECT_EQ(c.error.empty() ? (*shown)["result"] : (*shown)["error"], c.error.empty() ? Json::object() : Json(c.error))
-            << c.target << " " << shown->dump();
+        EXPECT_EQ(answer(*shown), c.error.empty() ? Json::object() : Json(c.error)) << c.target;
         EXPECT_EQ((*marked)["ok"], true) << marked->dump();
 
         std::optional<double> asked;
         std::optional<double> ended;
-        const std::vector<Json> entries = readJournal(journal());
-        for (std::size_t i = before; i < entries.size(); ++i) {
-            const Json& entry = entries[i];
+        for (const Json& entry : journalSince(seen)) {
             if (!asked && entry["kind"] == "activate" && entry["pid"] == c.pid) asked = entry["ms"];
             if (!ended && entry["kind"] == "messagingTimeout" && entry["target"]["pid"] == 900) ended = entry["ms"];
         }

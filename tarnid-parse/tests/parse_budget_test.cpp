@@ -3,8 +3,6 @@
 // again, so lexing grew with the square of the file and ran for a minute past any budget.
 #include <gtest/gtest.h>
 
-#include <time.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -13,6 +11,7 @@
 #include "analysis/context.h"
 #include "analysis/parse.h"
 #include "support/no_budget.h"
+#include "support/processor_time.h"
 
 namespace tarnid {
 namespace {
@@ -50,14 +49,6 @@ std::string tree_string(const ParseOutcome& parsed) {
     return out;
 }
 
-// The processor time this thread has used. The fault is work that goes on long past the budget; a
-// busy machine stretches the wall clock of the same work, which a processor-time bound ignores.
-std::chrono::nanoseconds thread_processor_time() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
-
 TEST(ParseBudget, StopsInErrorRecoveryAndLeavesTheParserClean) {
     constexpr std::chrono::milliseconds kBudget{100};
     // The budget and the work until the lexer looks at it again: 1.6 s at most alone (julia under
@@ -68,9 +59,9 @@ TEST(ParseBudget, StopsInErrorRecoveryAndLeavesTheParserClean) {
     for (const RecoveryCase& c : kCases) {
         SCOPED_TRACE(c.language);
         const TextIndex stuck = build_text_index(repeated(c));
-        const auto start = thread_processor_time();
+        const auto start = testing::thread_processor_time();
         const ParseOutcome stopped = parse_text(context, c.language, stuck, kBudget);
-        const auto worked = thread_processor_time() - start;
+        const auto worked = testing::thread_processor_time() - start;
         EXPECT_FALSE(stopped.tree);
         EXPECT_EQ(stopped.reason, "the parse ran over its budget");
         EXPECT_LT(worked, kBound);
